@@ -2,8 +2,9 @@
 
 #include "inputpaths.h"
 #include "listtexts.h"
+#include "probeworker.h"
 
-#include "mediainfo/mediainfodll.h"
+#include "mediainfo/listprobe.h"
 #include "mediainfo/sourceaudio.h"
 #include "platform/dialogs.h"
 
@@ -37,6 +38,8 @@ QString absoluteInputName(const QString &name)
 ConversionQueue::ConversionQueue(QObject *parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(QThread::idealThreadCount());
+    // Each thread keeps a probe program: let them go soon after the files stop coming.
+    m_pool.setExpiryTimeout(10000);
 }
 
 int ConversionQueue::indexOf(int id) const
@@ -69,14 +72,18 @@ struct Probed
 
 Probed probe(const QString &fileName)
 {
-    TMediaInfoDll info(fileName);
+    // A probe program for each of the pool's threads, ended with its thread.
+    static const QByteArray program = ProbeWorker::defaultProgram();
+    thread_local ProbeWorker worker(program);
+    std::optional<ListProbe> facts = worker.probe(fileName);
+    if (!facts)
+        facts = probeForList(fileName);
     Probed p;
-    p.streams = audioStreamsOf(info);
+    p.streams = std::move(facts->streams);
     // The stream the encoder takes unless told otherwise.
     const int picked = defaultStreamOf(p.streams);
-    p.format =
-        ListTexts::format(info.GetVideoCodec(), picked >= 0 ? p.streams[picked].formatName : QString());
-    p.durationMs = info.GetDuration();
+    p.format = ListTexts::format(facts->videoCodec, picked >= 0 ? p.streams[picked].formatName : QString());
+    p.durationMs = facts->durationMs;
     return p;
 }
 } // namespace

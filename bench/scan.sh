@@ -76,10 +76,13 @@ ratio=$(bench_ratio "$window_ms" "$cli_ms")
 max_gap=$(printf '%s\n' "${gap[@]}" | sort -g | tail -n 1)
 peak_mib=$(awk -v k="$(value vmhwm_kib "$tmp/large.txt")" 'BEGIN { printf "%.1f", k / 1024 }')
 window_mib=$(awk -v k="$(value window_rss_kib "$tmp/large.txt")" 'BEGIN { printf "%.1f", k / 1024 }')
+probes_mib=$(awk -v k="$(value probe_programs_vmhwm_kib "$tmp/large.txt")" 'BEGIN { printf "%.1f", k / 1024 }')
+probes_own_mib=$(awk -v k="$(value probe_programs_private_kib "$tmp/large.txt")" 'BEGIN { printf "%.1f", k / 1024 }')
+total_mib=$(awk -v a="$peak_mib" -v b="$probes_own_mib" 'BEGIN { printf "%.1f", a + b }')
 large_gap=$(value longest_gap_ms "$tmp/large.txt")
 
 echo
-echo "Folder scan of $files clips (1 s, avi), median of $runs runs; wall time, then CPU time"
+echo "Folder scan of $files clips (1 s, avi), median of $runs runs; wall time, then CPU time (probe programs included)"
 printf '  %-40s %7.0f ms %7.0f ms cpu\n' "mediainfo --Inform over the folder" "$cli_ms" "$cli_cpu_ms"
 printf '  %-40s %7.0f ms %7.0f ms cpu  ratio %s (target <= 0.70) %s, cpu ratio %s\n' \
     "scan into the list (window, offscreen)" "$window_ms" "$window_cpu_ms" "$ratio" \
@@ -92,8 +95,13 @@ printf '  %-40s %7.1f ms   (runs: %s; at rows %s) (target < 100) %s\n' "longest 
     "$max_gap" "${gap[*]}" "${gaprow[*]}" "$(bench_verdict "$max_gap" "<" 100)"
 echo
 echo "Scan of $large_count rows (recursive, $(value scan_ms "$tmp/large.txt" | cut -d. -f1) ms)"
-printf '  %-40s %7s MiB (window before the scan: %s MiB) (target <= 50) %s\n' "peak resident memory (VmHWM)" \
-    "$peak_mib" "$window_mib" "$(bench_verdict "$peak_mib" "<=" 50)"
+printf '  %-40s %7s MiB (before the scan: %s MiB)\n' "the window's peak (VmHWM)" "$peak_mib" "$window_mib"
+printf '  %-40s %7s MiB (%s programs, peaks summed, with the library pages the window has too)\n' \
+    "probe programs (VmHWM)" "$probes_mib" "$(value probe_programs "$tmp/large.txt")"
+printf '  %-40s %7s MiB (pages no other process shares; they end soon after the scan)\n' \
+    "probe programs' own pages" "$probes_own_mib"
+printf '  %-40s %7s MiB (target <= 50) %s\n' "window peak and probe programs' own" "$total_mib" \
+    "$(bench_verdict "$total_mib" "<=" 50)"
 printf '  %-40s %7.2f ms/row first hundred, %.2f ms/row last hundred\n' "pace of the list" \
     "$(value first_hundred_ms_per_row "$tmp/large.txt")" "$(value last_hundred_ms_per_row "$tmp/large.txt")"
 printf '  %-40s %7.1f ms   (at row %s, %s gaps over 100 ms) (target < 100) %s\n' "longest event-loop gap" \

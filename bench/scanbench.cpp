@@ -118,7 +118,9 @@ int main(int argc, char **argv)
     while (window.isBusy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 elapsed = clock.nsecsElapsed();
-    const double cpu = cpuMs() - cpuStart;
+    // The probe programs still live for a while after a scan: their figures count too.
+    const ChildrenFigures probes = childrenFigures();
+    const double cpu = cpuMs() - cpuStart + probes.cpuMs;
     ticker.stop();
     // Milliseconds per row over the first and the last hundred rows (nanoseconds / 100 / 1e6).
     const qsizetype marks = hundreds.size();
@@ -136,7 +138,10 @@ int main(int argc, char **argv)
         << "gaps_over_100ms " << over100 << '\n'
         << "loop_turns " << turns << '\n'
         << "window_rss_kib " << windowKib << '\n'
-        << "vmhwm_kib " << statusKib("VmHWM:") << '\n';
+        << "vmhwm_kib " << statusKib("VmHWM:") << '\n'
+        << "probe_programs " << probes.count << '\n'
+        << "probe_programs_vmhwm_kib " << probes.vmhwmKib << '\n'
+        << "probe_programs_private_kib " << probes.privateKib << '\n';
     out.flush();
     // Leave without closing the window: closing would save the settings of this throwaway run.
     std::fflush(stdout);

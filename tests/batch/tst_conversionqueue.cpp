@@ -1,11 +1,14 @@
 // The conversion list without a window: what gets in, in which order, and what is left out and why.
 #include "batch/conversionqueue.h"
+#include "batch/probeworker.h"
 #include "hostilefolder.h"
 #include "testmedia.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +87,118 @@ private Q_SLOTS:
         text.write("not a video");
     }
     void cleanupTestCase() { delete media; }
+
+    // The list reads files in probe programs of their own: they must tell what the library tells here.
+    void probeProgramTellsWhatTheLibraryTells()
+    {
+        const QString twoTracks = clip(QStringLiteral("two tracks.mkv"));
+        QProcess ff;
+        ff.start(TestMedia::ffmpeg(), {"-v",
+                                       "error",
+                                       "-y",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=duration=1.5",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=880:duration=1.5",
+                                       "-map",
+                                       "0",
+                                       "-map",
+                                       "1",
+                                       "-c:a:0",
+                                       "aac",
+                                       "-c:a:1",
+                                       "ac3",
+                                       "-metadata:s:a:0",
+                                       "language=eng",
+                                       "-metadata:s:a:1",
+                                       "language=deu",
+                                       "-metadata:s:a:1",
+                                       "title=Comm\u00e9ntaire \"2\"",
+                                       "-disposition:a:1",
+                                       "default",
+                                       twoTracks});
+        QVERIFY(ff.waitForFinished(60000) && ff.exitCode() == 0);
+        const QString oddName = clip(QStringLiteral("-a \"q\"\\\nb.avi"));
+        QVERIFY(QFile::copy(clip(QStringLiteral("both.avi")), oddName));
+
+        ProbeWorker worker;
+        QVERIFY(!ProbeWorker::defaultProgram().isEmpty());
+        for (const QString &file :
+             {twoTracks, oddName, clip(QStringLiteral("notes.txt")), clip("gone.avi")}) {
+            const std::optional<ListProbe> there = worker.probe(file);
+            QVERIFY2(there, qPrintable(file));
+            const ListProbe here = probeForList(file);
+            QCOMPARE(there->videoCodec, here.videoCodec);
+            QCOMPARE(there->durationMs, here.durationMs);
+            QCOMPARE(there->streams.size(), here.streams.size());
+            for (size_t i = 0; i < here.streams.size(); ++i) {
+                const AudioStream &a = there->streams[i], &b = here.streams[i];
+                QCOMPARE(QStringList({a.specifier, a.language, a.title, a.formatName, a.codec}),
+                         QStringList({b.specifier, b.language, b.title, b.formatName, b.codec}));
+                QCOMPARE(
+                    QList<qint64>({a.number, a.libraryNumber, a.isDefault, a.littleEndian, a.unsignedSamples,
+                                   a.floatingPoint, a.bitDepth, a.bitRate, a.sampleRate, a.channels}),
+                    QList<qint64>({b.number, b.libraryNumber, b.isDefault, b.littleEndian, b.unsignedSamples,
+                                   b.floatingPoint, b.bitDepth, b.bitRate, b.sampleRate, b.channels}));
+            }
+        }
+        const ListProbe two = probeForList(twoTracks);
+        QCOMPARE(two.streams.size(), size_t(2));
+        QCOMPARE(two.streams[1].language, QStringLiteral("de"));
+    }
+
+    // A probe program that dies or hangs on a file costs that file its facts, never the list; one that
+    // never works leaves the reading to the caller.
+    void aProbeProgramThatFailsCostsOnlyItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("answers");
+        const QByteArray hello =
+            "printf '\\000\\000\\000\\025\\000\\000\\000\\015tolvane-probe\\000\\000\\000\\001'\n";
+        const QByteArray readRequest = "dd bs=4 count=1 2>/dev/null >/dev/null\n";
+        QTest::newRow("crashes on the file") << hello + readRequest + "kill -SEGV $$\n" << true;
+        QTest::newRow("hangs on the file") << hello + readRequest + "exec sleep 60\n" << true;
+        QTest::newRow("answers garbage")
+            << hello + readRequest + "printf '\\000\\000\\000\\003abc'; exec sleep 60\n"
+            << true;
+        QTest::newRow("never says hello") << QByteArray("exit 3\n") << false;
+        QTest::newRow("not there") << QByteArray() << false;
+    }
+    void aProbeProgramThatFailsCostsOnlyItsFile()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, answers);
+        QTemporaryDir dir;
+        QString program = dir.filePath(QStringLiteral("probe"));
+        if (!script.isEmpty()) {
+            QFile f(program);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n" + script);
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        {
+            ProbeWorker worker(QFile::encodeName(program), 500);
+            for (int i = 0; i < 2; ++i) {
+                const std::optional<ListProbe> facts = worker.probe(clip(QStringLiteral("both.avi")));
+                QCOMPARE(bool(facts), answers);
+                if (facts)
+                    QVERIFY(facts->streams.empty() && facts->durationMs == 0 && facts->videoCodec.isEmpty());
+            }
+        }
+        // Each stuck program was given up after its time, and none is left behind.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QProcess pgrep;
+        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), program});
+        QVERIFY(pgrep.waitForFinished());
+        QCOMPARE(pgrep.readAllStandardOutput(), QByteArray());
+    }
 
     void duplicatesAreDroppedExactly()
     {

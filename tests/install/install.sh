@@ -23,7 +23,7 @@ trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/tolvane lib/tolvane/tolvane lib/tolvane/tolvane-window.so share/doc/tolvane/quorrel.html \
+for f in bin/tolvane lib/tolvane/tolvane lib/tolvane/tolvane-window.so lib/tolvane/tolvane-probe share/doc/tolvane/quorrel.html \
   share/doc/tolvane/large-library.html \
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
   share/icons/hicolor/scalable/apps/$id.svg share/man/man1/tolvane.1 \
