@@ -93,8 +93,10 @@ QList<int> TFileList::selectedIds() const
 
 int TFileList::selectedIndex() const
 {
-    const QList<int> ids = selectedIds();
-    return ids.isEmpty() ? -1 : m_queue.indexOf(ids.constFirst());
+    // The selection's first run, without listing every selected row of a long list; rows are the
+    // queue's places.
+    const QItemSelection selection = selectionModel()->selection();
+    return selection.isEmpty() ? -1 : selection.constFirst().top();
 }
 
 QString TFileList::selectedSource() const
@@ -105,8 +107,7 @@ QString TFileList::selectedSource() const
 
 void TFileList::removeSelected()
 {
-    for (const int id : selectedIds())
-        m_queue.remove(id);
+    m_queue.remove(selectedIds());
 }
 
 bool TFileList::canDropOn(const QPoint &pos) const

@@ -31,14 +31,16 @@ QueueModel::QueueModel(ConversionQueue &queue, QObject *parent) : QAbstractTable
             Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, ColumnCount - 1));
     });
     // Before a row changes places, the view learns of the rows added so far.
-    connect(&m_queue, &ConversionQueue::itemLeaving, this, [this](int id) {
+    connect(&m_queue, &ConversionQueue::itemsLeaving, this, [this](int first, int last) {
         showAdded();
-        const int row = m_queue.indexOf(id);
-        m_percents.remove(id);
-        beginRemoveRows(QModelIndex(), row, row);
+        for (auto it = m_percents.begin(); it != m_percents.end();) {
+            const int row = m_queue.indexOf(it.key());
+            it = row >= first && row <= last ? m_percents.erase(it) : std::next(it);
+        }
+        beginRemoveRows(QModelIndex(), first, last);
     });
-    connect(&m_queue, &ConversionQueue::itemRemoved, this, [this] {
-        --m_rows;
+    connect(&m_queue, &ConversionQueue::itemsRemoved, this, [this](int first, int last) {
+        m_rows -= last - first + 1;
         endRemoveRows();
     });
     connect(&m_queue, &ConversionQueue::aboutToMove, this, [this](int from, int to) {

@@ -54,7 +54,7 @@ BatchEngine::BatchEngine(ConversionQueue &queue, const config &settings, const R
                          QObject *parent)
     : QObject(parent), m_queue(queue), m_settings(settings), m_overrides(overrides)
 {
-    connect(&m_queue, &ConversionQueue::itemLeaving, this, &BatchEngine::itemLeaving);
+    connect(&m_queue, &ConversionQueue::itemsLeaving, this, &BatchEngine::itemsLeaving);
     connect(&m_queue, &ConversionQueue::aboutToClear, this, [this] {
         if (m_running && m_lastStarted.id != 0)
             m_lastStarted.gonePosition = 0;
@@ -100,18 +100,19 @@ ExistingPolicy BatchEngine::unaskedPolicy() const
                                                                        : effectiveExisting();
 }
 
-void BatchEngine::itemLeaving(int id)
+void BatchEngine::itemsLeaving(int first, int last)
 {
     if (m_running && m_lastStarted.id != 0) {
-        const int index = m_queue.indexOf(id);
+        const int index = m_queue.indexOf(m_lastStarted.id);
         // The place of a deleted last-started item moves up with every item deleted above it.
-        if (id == m_lastStarted.id)
-            m_lastStarted.gonePosition = index;
-        else if (index < m_lastStarted.gonePosition && !m_queue.contains(m_lastStarted.id))
-            --m_lastStarted.gonePosition;
+        if (index >= first && index <= last)
+            m_lastStarted.gonePosition = first;
+        else if (index < 0 && first < m_lastStarted.gonePosition)
+            m_lastStarted.gonePosition -= qMin(last, m_lastStarted.gonePosition - 1) - first + 1;
     }
     for (Job &job : m_jobs) {
-        if (job.id == id)
+        const int index = m_queue.indexOf(job.id);
+        if (index >= first && index <= last)
             abandon(job);
     }
 }

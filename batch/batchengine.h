@@ -132,7 +132,7 @@ private:
         Encoding::Plan plan;
     };
 
-    void itemLeaving(int id);
+    void itemsLeaving(int first, int last);
     void abandon(Job &job);
     int nextPosition() const;
     std::optional<PlannedOutput> planOutput(int id, const QString &infile, const QString &extension,

@@ -374,15 +374,26 @@ QString QueueItem::log() const
     return packedLog.isEmpty() ? QString() : QString::fromUtf8(qUncompress(packedLog));
 }
 
-void ConversionQueue::remove(int id)
+void ConversionQueue::remove(const QList<int> &ids)
 {
-    const int index = indexOf(id);
-    if (index < 0)
-        return;
-    Q_EMIT itemLeaving(id);
-    m_listed.remove(m_items[index].canonical);
-    m_items.erase(m_items.begin() + index);
-    Q_EMIT itemRemoved(index);
+    const QSet<int> leaving(ids.cbegin(), ids.cend());
+    std::vector<int> places;
+    for (int i = 0, n = size(); i < n; ++i) {
+        if (leaving.contains(m_items[i].id))
+            places.push_back(i);
+    }
+    // From the end, so the places of the runs still to go stay as they were.
+    for (auto at = places.crbegin(); at != places.crend();) {
+        const int last = *at;
+        int first = last;
+        while (++at != places.crend() && *at == first - 1)
+            first = *at;
+        Q_EMIT itemsLeaving(first, last);
+        for (int i = first; i <= last; ++i)
+            m_listed.remove(m_items[i].canonical);
+        m_items.erase(m_items.begin() + first, m_items.begin() + last + 1);
+        Q_EMIT itemsRemoved(first, last);
+    }
 }
 
 void ConversionQueue::move(int from, int to)

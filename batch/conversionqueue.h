@@ -88,7 +88,9 @@ public:
     void setEveryStatus(const QString &status);
     void setTrack(int id, const QString &track);
     void setLog(int id, const QString &log);
-    void remove(int id);
+    void remove(int id) { remove(QList<int>{id}); }
+    // Runs of neighbouring items go at once, from the end: one change for a whole selected list.
+    void remove(const QList<int> &ids);
     void move(int from, int to);
     void clear();
 
@@ -97,9 +99,9 @@ Q_SIGNALS:
     void itemAdded(int index);
     void itemChanged(int id);
     void everyItemChanged();
-    // Before the item goes, while it still has its place; then once it has gone from there.
-    void itemLeaving(int id);
-    void itemRemoved(int index);
+    // Before the items from first to last go, while they still have their places; then once they have.
+    void itemsLeaving(int first, int last);
+    void itemsRemoved(int first, int last);
     // Around a move of the item at from to the place to (counted as after it left from).
     void aboutToMove(int from, int to);
     void itemMoved(int from, int to);
@@ -121,7 +123,7 @@ private:
 
     // A deque: a long list grows without moving all of its items at once.
     std::deque<QueueItem> m_items;
-    QSet<QString> m_texts; // texts many items share, kept once
+    QSet<QString> m_texts;  // texts many items share, kept once
     QSet<QString> m_listed; // real paths of all items
     int m_lastId = 0;
     QStringList m_folders;

@@ -215,6 +215,19 @@ private Q_SLOTS:
         QCOMPARE(texts(QueueModel::FileColumn), (QStringList{"silent", "sound", "music"}));
         QCOMPARE(model.index(2, QueueModel::PathColumn).data().toString(),
                  clip(QStringLiteral("music.data")));
+        // Rows removed together go as one removal for each run of neighbours, their percents with them.
+        queue.addFile(clip(QStringLiteral("both.avi")));
+        model.showAdded();
+        QCOMPARE(texts(QueueModel::FileColumn), (QStringList{"silent", "sound", "music", "both"}));
+        for (int row : {1, 2}) {
+            queue.setStatus(queue.at(row).id, QStringLiteral("Processing..."));
+            model.setPercent(queue.at(row).id, 6 + row);
+        }
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        queue.remove({queue.at(3).id, queue.at(0).id, -1, queue.at(1).id});
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(texts(QueueModel::FileColumn), (QStringList{"music"}));
+        QCOMPARE(model.index(0, QueueModel::StatusColumn).data(StatusCell::percentRole).toInt(), 8);
         queue.clear();
         QCOMPARE(model.rowCount(), 0);
     }
