@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -257,8 +258,14 @@ void ConversionQueue::addChosen(const QStringList &names)
 void ConversionQueue::scanFolders(bool subfolders)
 {
     m_scanning = true;
-    m_scanStop = false;
     m_visitedFolders.clear();
+    // Also when a file's trouble ends the scan early: the next one starts afresh.
+    const auto ended = qScopeGuard([this] {
+        m_folders.clear();
+        m_visitedFolders.clear();
+        m_scanning = false;
+        m_scanStop = false;
+    });
     for (qsizetype i = 0; i < m_folders.size(); ++i) {
         QString root = absoluteInputName(m_folders.at(i));
         while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
@@ -266,9 +273,6 @@ void ConversionQueue::scanFolders(bool subfolders)
         FindFiles(root, subfolders, root.left(ListTexts::fileNameStart(root)));
     }
     commitPending(true);
-    m_folders.clear();
-    m_visitedFolders.clear();
-    m_scanning = false;
 }
 
 namespace {

@@ -70,7 +70,12 @@ public:
     // Folders wait for scanFolders; one added during a scan joins that scan.
     bool hasFoldersToScan() const { return !m_folders.isEmpty(); }
     void scanFolders(bool subfolders);
-    void stopScan() { m_scanStop = true; }
+    // Also stops a scan asked for that has not begun; with nothing to scan it does nothing.
+    void stopScan()
+    {
+        if (m_scanning || !m_folders.isEmpty())
+            m_scanStop = true;
+    }
     bool isScanning() const { return m_scanning; }
 
     // Off: items get no format and no length (a run that shows neither need not wait for the probe).

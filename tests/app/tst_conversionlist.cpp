@@ -139,11 +139,19 @@ private Q_SLOTS:
         stopper.stop();
         const int kept = AppTest::files(*w)->model()->rowCount();
         QVERIFY2(kept >= 3 && kept < 300, qPrintable(QString::number(kept)));
-        // The next scan starts afresh.
+        // The next scan starts afresh, even after a Stop given while nothing was scanned.
+        w->Cancel();
         w->queueFolder(tree.path());
         w->processfolder();
         QTRY_VERIFY(!w->isBusy());
         QCOMPARE(AppTest::files(*w)->model()->rowCount(), 300);
+        // A Stop given before the scan has begun stops it as well.
+        w->Clear();
+        w->queueFolder(tree.path());
+        w->processfolder();
+        w->Cancel();
+        QTRY_VERIFY(!w->isBusy());
+        QCOMPARE(AppTest::files(*w)->model()->rowCount(), 0);
         QCOMPARE(dialogs.requests.size(), 1); // the folder dialog, nothing else
         // The next one opens in the folder added last.
         w->AddFolder();
