@@ -45,7 +45,10 @@ mib() { awk -v k="$(value "$1" "$2")" 'BEGIN { printf "%.1f", k / 1024 }'; }
 "$helper" "$tmp/small" "$tmp/out" >"$tmp/small.txt"
 rm -rf "$tmp/out"/* "$tmp/out"/.[!.]* 2>/dev/null || true
 "$helper" "$tmp/big" "$tmp/out" >"$tmp/big.txt"
-"$helper" --no-probe "$tmp/big" "$tmp/out" >"$tmp/list-only.txt"
+rm -rf "$tmp/out"/* "$tmp/out"/.[!.]* 2>/dev/null || true
+"$helper" --command-line "$tmp/big" "$tmp/out" >"$tmp/command-line.txt"
+"$helper" --no-probe --command-line "$tmp/big" "$tmp/out" >"$tmp/list-only.txt"
+"$helper" --stop "$tmp/big" "$tmp/out" >"$tmp/stop.txt"
 
 line() { # CAPTION KEY FILE TARGET
     local v
@@ -55,17 +58,31 @@ line() { # CAPTION KEY FILE TARGET
 echo
 echo "$(value rows "$tmp/big.txt") rows (scan $(value scan_ms "$tmp/big.txt" | cut -d. -f1) ms, $(value batch_done "$tmp/big.txt") files converted in the batch)"
 line "listed and drawn after probing ends" listed_ms "$tmp/big.txt" 2000
+line "  the same, named on the command line" listed_ms "$tmp/command-line.txt" 2000
 line "longest stall while adding" add_stall_ms "$tmp/big.txt" 100
+line "  the same, named on the command line" add_stall_ms "$tmp/command-line.txt" 100
 line "longest stall: scroll to the end" scroll_end_ms "$tmp/big.txt" 100
 line "longest stall: moving the selection" move_selection_ms "$tmp/big.txt" 100
 line "longest stall: Select All (Ctrl+A)" select_all_ms "$tmp/big.txt" 100
 line "longest stall: a batch starts and runs" batch_stall_ms "$tmp/big.txt" 100
-line "longest stall: removing all rows" remove_all_ms "$tmp/big.txt" 100
-big_mib=$(mib listed_vmhwm_kib "$tmp/big.txt")
-printf '  %-46s %9s MiB (target <= 250) %s; after the batch %s MiB; rows without probes %s MiB\n' \
-    "peak memory when listed (VmHWM)" "$big_mib" "$(bench_verdict "$big_mib" "<=" 250)" \
-    "$(mib vmhwm_kib "$tmp/big.txt")" "$(mib listed_vmhwm_kib "$tmp/list-only.txt")"
-small_mib=$(mib listed_vmhwm_kib "$tmp/small.txt")
-printf '  %-46s %9s MiB (target <= 50) %s; the window alone %s MiB\n' \
-    "$(value rows "$tmp/small.txt") rows: peak memory when listed" "$small_mib" \
-    "$(bench_verdict "$small_mib" "<=" 50)" "$(mib window_rss_kib "$tmp/small.txt")"
+line "longest stall: dragging rows end to end in it" drag_in_batch_ms "$tmp/big.txt" 100
+line "longest stall: removing all rows (Clear All)" remove_all_ms "$tmp/big.txt" 100
+line "longest stall: Select All + Delete" delete_all_ms "$tmp/list-only.txt" 100
+line "Stop pressed as the scan starts: ended after" stop_ms "$tmp/stop.txt" 100
+echo "    ($(value rows "$tmp/stop.txt") rows listed by then)"
+
+# Tolvane's own memory: the window's peak and the pages only the probe programs hold (the library's
+# code they share with each other is counted once, in the window's peak).
+memory() { # CAPTION FILE TARGET
+    local window probes own
+    window=$(mib listed_vmhwm_kib "$2")
+    probes=$(mib probe_private_kib "$2")
+    own=$(awk -v a="$window" -v b="$probes" 'BEGIN { printf "%.1f", a + b }')
+    printf '  %-46s %9s MiB (target <= %s) %s\n' "$1" "$own" "$3" "$(bench_verdict "$own" "<=" "$3")"
+    printf '    window peak (VmHWM) %s MiB, after the batch %s MiB; %s probe programs: own pages %s MiB, peaks summed %s MiB\n' \
+        "$window" "$(mib vmhwm_kib "$2")" "$(value probe_programs "$2")" "$probes" "$(mib probe_vmhwm_kib "$2")"
+}
+memory "memory when listed" "$tmp/big.txt" 250
+echo "    rows without probes: window peak $(mib listed_vmhwm_kib "$tmp/list-only.txt") MiB"
+memory "$(value rows "$tmp/small.txt") rows: memory when listed" "$tmp/small.txt" 50
+echo "    the window before any row: $(mib window_rss_kib "$tmp/small.txt") MiB"

@@ -74,30 +74,54 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     // --no-probe: the list's own share, without the probe's.
     const bool probing = args.removeAll(QStringLiteral("--no-probe")) == 0;
+    // --command-line: the folder is named on the command line instead of added with Add Folder.
+    const bool commandLine = args.removeAll(QStringLiteral("--command-line")) > 0;
+    // --stop: Stop is pressed as soon as the scan has started; prints how soon it ends.
+    const bool stopAtOnce = args.removeAll(QStringLiteral("--stop")) > 0;
     QTextStream out(stdout);
     if (args.size() != 2) {
-        QTextStream(stderr) << "usage: bench_list [--no-probe] FOLDER OUTPUT_FOLDER\n";
+        QTextStream(stderr)
+            << "usage: bench_list [--no-probe] [--command-line] [--stop] FOLDER OUTPUT_FOLDER\n";
         return 2;
     }
     config settings;
     settings.recurse = true;
     settings.output = args.at(1);
     settings.askoverwrite = false;
+    StallWatch watch;
+    QElapsedTimer scan;
     Tmainform window(settings, {});
     window.resize(900, 600);
     window.show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     auto *view = window.findChild<TFileList *>(QStringLiteral("files"));
-    const_cast<ConversionQueue &>(window.queue()).setProbing(probing);
+    auto &queue = const_cast<ConversionQueue &>(window.queue());
+    queue.setProbing(probing);
     const qint64 windowKib = statusKib("VmRSS:");
 
-    StallWatch watch;
-    QElapsedTimer scan;
     watch.start();
     scan.start();
-    window.queueFolder(args.at(0));
-    window.processfolder();
+    // Names handed over by a later start are taken as the command line's.
+    if (commandLine) {
+        window.takeHandedFiles({args.at(0)});
+    } else {
+        window.queueFolder(args.at(0));
+        window.processfolder();
+    }
+    if (stopAtOnce) {
+        QCoreApplication::processEvents();
+        QElapsedTimer stopping;
+        stopping.start();
+        window.Cancel();
+        while (window.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        out << "stop_ms " << stopping.nsecsElapsed() / 1e6 << '\n'
+            << "rows " << view->model()->rowCount() << '\n'
+            << "stop_stall_ms " << watch.stopMs() << '\n';
+        out.flush();
+        std::_Exit(0);
+    }
     while (window.isBusy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double scanMs = scan.nsecsElapsed() / 1e6;
@@ -106,6 +130,8 @@ int main(int argc, char **argv)
     const double listedMs = commandMs(view, [] {});
     const int rows = view->model()->rowCount();
     const qint64 listedKib = statusKib("VmHWM:");
+    // The probe programs still wait for files: what they hold is Tolvane's too.
+    const ChildrenFigures probes = childrenFigures();
 
     const double scrollMs = commandMs(view, [view] { view->scrollToBottom(); });
     view->setFocus();
@@ -117,14 +143,25 @@ int main(int argc, char **argv)
     });
     const double selectAllMs =
         commandMs(view, [view] { QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier); });
+    // Without probes the list is cheap to make again: there all rows go with Select All + Delete.
+    const double deleteAllMs =
+        probing ? -1 : commandMs(view, [view] { QTest::keyClick(view, Qt::Key_Delete); });
 
     // A batch over the big list: its start sets every row back to Ready, then progress comes in.
     watch.start();
     window.Convert();
     QElapsedTimer batch;
     batch.start();
-    while (batch.elapsed() < 4000 && window.engine().isRunning())
+    double dragMs = 0;
+    while (batch.elapsed() < 4000 && window.engine().isRunning()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Rows dragged from one end of the list to the other while files convert.
+        if (batch.elapsed() > 1000 && dragMs == 0 && queue.size() > 1)
+            dragMs = commandMs(view, [&queue] {
+                queue.move(queue.size() - 1, 0);
+                queue.move(1, queue.size() - 1);
+            });
+    }
     window.Cancel();
     while (window.engine().isRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -143,6 +180,11 @@ int main(int argc, char **argv)
         << "batch_stall_ms " << batchStall << '\n'
         << "batch_done " << done << '\n'
         << "remove_all_ms " << removeMs << '\n'
+        << "delete_all_ms " << deleteAllMs << '\n'
+        << "drag_in_batch_ms " << dragMs << '\n'
+        << "probe_programs " << probes.count << '\n'
+        << "probe_vmhwm_kib " << probes.vmhwmKib << '\n'
+        << "probe_private_kib " << probes.privateKib << '\n'
         << "window_rss_kib " << windowKib << '\n'
         << "listed_vmhwm_kib " << listedKib << '\n'
         << "vmhwm_kib " << statusKib("VmHWM:") << '\n';
