@@ -2,12 +2,12 @@
 # Measures what the program adds around one encoder: `tolvane /AUTOMATE clip.mkv` of a 1-second clip
 # with no display (start-up, probing, conversion, exit) against the plain ffmpeg command for the same
 # file, and prints the difference of the medians.
-# Usage: bench/startup.sh [runs=10]
+# Usage: bench/startup.sh [runs=20]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
-runs=${1:-10}
+runs=${1:-20}
 limit_ms=25
 
 echo "Building (Release, $bench_build)..."
@@ -80,4 +80,6 @@ printf '  %-24s %6d ms\n' "ffmpeg alone" "$b"
 printf '  %-24s %6d ms\n' "tolvane /AUTOMATE" "$p"
 printf '  %-24s %+6d ms  (limit <= %d ms) %s\n' "difference" "$diff" "$limit_ms" \
     "$(bench_verdict "$diff" "<=" "$limit_ms")"
+printf '  spread (lowest, middle half, highest): ffmpeg %s ms; tolvane %s ms\n' \
+    "$(bench_spread "${base[@]}")" "$(bench_spread "${prog[@]}")"
 printf '  runs: ffmpeg %s; tolvane %s\n' "${base[*]}" "${prog[*]}"
