@@ -16,7 +16,8 @@ namespace MediaInfoLib {
 const Api *api()
 {
     static const Api *const loaded = []() -> const Api * {
-        void *lib = dlopen("libmediainfo.so.0", RTLD_NOW | RTLD_LOCAL);
+        // Lazily: of the library's own calls into its dependencies, a run makes only a few.
+        void *lib = dlopen("libmediainfo.so.0", RTLD_LAZY | RTLD_LOCAL);
         if (!lib)
             return nullptr;
         static Api calls;
