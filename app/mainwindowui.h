@@ -1,7 +1,8 @@
 #pragma once
 
+#include "anchors.h"
+
 #include <QList>
-#include <QRect>
 #include <QSize>
 #include <vector>
 
@@ -75,17 +76,10 @@ struct MainWindowUi
     void applyAnchors();
 
 private:
-    struct Placed
-    {
-        QWidget *widget;
-        QRect design;
-        int anchors;
-    };
-    void place(QWidget *w, const QRect &design, int anchors);
     void setupOutputControls();
     void setupListMenu(Tmainform *window);
     void setupToolbar(Tmainform *window);
     QAction *addAction(QMenu *menu, const QString &caption, const QKeySequence &key, const QString &icon,
                        Command command);
-    std::vector<Placed> m_placed;
+    AnchoredControls m_anchors{designClient};
 };
