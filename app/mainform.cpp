@@ -15,7 +15,6 @@
 #include "settings/options.h"
 #include "update/checkpad.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,8 +28,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QToolBar>
-#include <QToolButton>
 
 // Resources of a static library are registered by hand.
 static void initIcons()
@@ -62,8 +59,7 @@ Tmainform::Tmainform(config &settings, const QStringList &arguments, const RunOv
     m_engine = new BatchEngine(*m_queue, m_settings, overrides, this);
     m_model = new QueueModel(*m_queue, this);
     m_ui.setupUi(this);
-    m_ui.setupMenus(this);
-    buildToolsMenu();
+    m_commands = new WindowCommands(this, m_ui.toolbar, [this](Command command) { runCommand(command); });
     connectControls();
     statusBar()->setSizeGripEnabled(true);
     // Wide enough at first for the longest format name to show whole; the box grows with the window.
@@ -96,13 +92,11 @@ void Tmainform::connectControls()
     connect(m_ui.moreFormatsLink, &QLabel::linkActivated, this, guarded(&Tmainform::openMoreFormats));
     connect(m_ui.browseButton, &QPushButton::clicked, this, guarded(&Tmainform::selectpathClick));
     connect(m_ui.openFolderButton, &QPushButton::clicked, this, guarded(&Tmainform::openfolderClick));
-    connectCommands();
-    connect(m_ui.logAction, &QAction::triggered, this, [this] { runGuarded([this] { showLog(); }); });
     connectQueue();
     connectBatch();
 }
 
-void Tmainform::connectCommands()
+void Tmainform::runCommand(Command command)
 {
     // In the order of Command.
     static constexpr Handler handlers[] = {&Tmainform::AddFiles,
@@ -115,32 +109,14 @@ void Tmainform::connectCommands()
                                            &Tmainform::Cancel,
                                            &Tmainform::settingsbuttonClick,
                                            &Tmainform::showHelpContents,
-                                           &Tmainform::checkForUpdates};
-    for (const MainWindowUi::Trigger &t : m_ui.triggers) {
-        const Handler handler = handlers[int(t.command)];
-        const auto run = [this, handler] { runGuarded([&] { (this->*handler)(); }); };
-        if (auto *action = qobject_cast<QAction *>(t.trigger))
-            connect(action, &QAction::triggered, this, run);
-        else if (auto *button = qobject_cast<QToolButton *>(t.trigger))
-            connect(button, &QToolButton::clicked, this, run);
-    }
+                                           &Tmainform::checkForUpdates,
+                                           &Tmainform::showLog};
+    runGuarded([&] { (this->*handlers[int(command)])(); });
 }
 
 void Tmainform::popupListMenu(const QPoint &globalPos)
 {
-    m_ui.files->fillTrackMenu(m_ui.trackMenu);
-    m_ui.logAction->setEnabled(m_ui.files->selectedIndex() >= 0);
-    m_ui.listMenu->popup(globalPos);
-}
-
-QAction *Tmainform::actionFor(const QString &caption) const
-{
-    // Captions are compared without their mnemonic marks.
-    for (QAction *a : m_ui.actions) {
-        if (QString(a->text()).remove(QLatin1Char('&')) == caption)
-            return a;
-    }
-    return nullptr;
+    m_commands->popupListMenu(m_ui.files, globalPos);
 }
 
 void Tmainform::FormCreate(const QStringList &arguments)

@@ -2,6 +2,7 @@
 
 #include "batch/batchengine.h"
 #include "mainwindowui.h"
+#include "windowcommands.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -9,7 +10,6 @@
 
 class QAction;
 class QLabel;
-class QMenu;
 class QToolButton;
 class QModelIndex;
 class QueueModel;
@@ -92,9 +92,9 @@ public:
     // The selected row's encoder log, in a window of its own.
     void showLog();
     LogWindow *logWindow() const { return m_logWindow; }
-    QAction *actionFor(const QString &caption) const;
-    QList<QAction *> windowActions() const { return m_ui.actions; }
-    QList<QToolButton *> toolButtons() const { return m_ui.toolButtons; }
+    QAction *actionFor(const QString &caption) const { return m_commands->actionFor(caption); }
+    QList<QAction *> windowActions() const { return m_commands->actions(); }
+    QList<QToolButton *> toolButtons() const { return m_commands->toolButtons(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -110,8 +110,7 @@ private:
     void FormClose();
     void applyStoredLayout();
     void connectControls();
-    void connectCommands();
-    void buildToolsMenu();
+    void runCommand(Command command);
     void createUpdater();
     void connectQueue();
     void connectBatch();
@@ -124,6 +123,7 @@ private:
 
     config &m_settings;
     MainWindowUi m_ui;
+    WindowCommands *m_commands = nullptr;
     ConversionQueue *m_queue = nullptr;
     QueueModel *m_model = nullptr;
     BatchEngine *m_engine = nullptr;

@@ -35,20 +35,7 @@ void Tmainform::connectBatch()
 
 void Tmainform::showBusy()
 {
-    for (const MainWindowUi::Trigger &t : m_ui.triggers) {
-        auto *widget = qobject_cast<QWidget *>(t.trigger);
-        auto *action = qobject_cast<QAction *>(t.trigger);
-        const auto enable = [&](bool on) {
-            if (widget)
-                widget->setEnabled(on);
-            if (action)
-                action->setEnabled(on);
-        };
-        if (t.command == Command::Convert)
-            enable(!m_engine->isRunning());
-        else if (t.command == Command::Stop)
-            enable(isBusy());
-    }
+    m_commands->showBusy(m_engine->isRunning(), isBusy());
 }
 
 bool Tmainform::isBusy() const

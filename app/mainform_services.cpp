@@ -1,14 +1,11 @@
-// The main window's helpers: update check, help, web links and the Tools menu.
+// The main window's helpers: update check, help and web links.
 #include "mainform.h"
 
 #include "application.h"
 
 #include "launch/help.h"
 #include "launch/links.h"
-#include "launch/tools.h"
 #include "update/checkpad.h"
-
-#include <QMenu>
 
 void Tmainform::createUpdater()
 {
@@ -32,14 +29,4 @@ void Tmainform::showHelpContents()
 void Tmainform::openMoreFormats()
 {
     openHomePage();
-}
-
-void Tmainform::buildToolsMenu()
-{
-    for (const CompanionTool &tool : companionTools()) {
-        QAction *action = m_ui.toolsMenu->addAction(QIcon(QStringLiteral(":/icons/tool.svg")), tool.caption);
-        connect(action, &QAction::triggered, this,
-                [tool] { runGuarded([&tool] { runCompanionTool(tool); }); });
-        m_ui.actions << action;
-    }
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QFont;
+class QKeySequence;
+class QMainWindow;
+class QMenu;
+class QPoint;
+class QString;
+class QToolBar;
+class QToolButton;
+class TFileList;
+
+// What the menus, the list menu and the toolbar ask the window to do.
+enum class Command
+{
+    AddFiles,
+    AddFolder,
+    Delete,
+    Clear,
+    FileProperties,
+    Exit,
+    Convert,
+    Stop,
+    Settings,
+    HelpContents,
+    CheckUpdates,
+    ShowLog
+};
+
+// The window's commands as a person gives them: the main menus, the list's menu and the toolbar's
+// buttons. Each item names a Command, and every item goes to one handler.
+class WindowCommands : public QObject
+{
+public:
+    using Handler = std::function<void(Command)>;
+
+    // Fills the window's menu bar and the toolbar; the object is a child of the window.
+    WindowCommands(QMainWindow *window, QToolBar *toolbar, Handler handler);
+
+    // The main menu's item of this caption, its mnemonic marks left out; null when there is none.
+    QAction *actionFor(const QString &caption) const;
+    const QList<QAction *> &actions() const { return m_actions; }
+    const QList<QToolButton *> &toolButtons() const { return m_toolButtons; }
+    // Convert is enabled while no batch runs, Stop while a batch or a scan does.
+    void showBusy(bool batchRunning, bool busy);
+    // The list's menu, its track menu filled and its log item enabled for the list's selected row.
+    void popupListMenu(TFileList *files, const QPoint &globalPos);
+
+private:
+    // An action or tool button and the command it gives.
+    struct Trigger
+    {
+        QObject *trigger;
+        Command command;
+    };
+
+    void setupMenus(QMainWindow *window);
+    void setupToolsMenu();
+    void setupListMenu(QMainWindow *window);
+    void setupToolbar(QToolBar *toolbar);
+    void fitCaptions(QFont face);
+    void connectTriggers();
+    QAction *addAction(QMenu *menu, const QString &caption, const QKeySequence &key, const QString &icon,
+                       Command command);
+
+    Handler m_handler;
+    std::vector<Trigger> m_triggers;
+    QList<QAction *> m_actions; // of the main menu
+    QList<QToolButton *> m_toolButtons;
+    QMenu *m_listMenu = nullptr;
+    QMenu *m_trackMenu = nullptr;   // the selected row's audio streams
+    QAction *m_logAction = nullptr; // the selected row's encoder log
+    QMenu *m_toolsMenu = nullptr;
+};
