@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "filelist.h"
+#include "ignoredcountlabel.h"
 #include "settingsform.h"
 
 #include "batch/conversionqueue.h"
@@ -62,6 +63,7 @@ Tmainform::Tmainform(config &settings, const QStringList &arguments, const RunOv
     m_commands = new WindowCommands(this, m_ui.toolbar, [this](Command command) { runCommand(command); });
     connectControls();
     statusBar()->setSizeGripEnabled(true);
+    m_ignoredLabel = new IgnoredCountLabel(statusBar());
     // Wide enough at first for the longest format name to show whole; the box grows with the window.
     const int formatNameWidth = qMax(0, m_ui.formatBox->sizeHint().width() - m_ui.formatBox->width());
     resize(MainWindowUi::designClient.width() + formatNameWidth, MainWindowUi::designClient.height() +

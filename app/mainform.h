@@ -9,7 +9,7 @@
 #include <memory>
 
 class QAction;
-class QLabel;
+class IgnoredCountLabel;
 class QToolButton;
 class QModelIndex;
 class QueueModel;
@@ -135,8 +135,7 @@ private:
     LogWindow *m_logWindow = nullptr; // the same
     std::unique_ptr<TFileVersionInfo> m_versionInfo;
     QString m_versionText;
-    QLabel *m_ignoredLabel = nullptr;
-    qsizetype m_ignoredShown = 0;
+    IgnoredCountLabel *m_ignoredLabel = nullptr;
     bool m_scanning = false;
     int m_scanStartCount = 0; // rows before the scan that runs
     bool m_closing = false;

@@ -5,6 +5,7 @@
 #include "application.h"
 #include "cthread.h"
 #include "filelist.h"
+#include "ignoredcountlabel.h"
 #include "logwindow.h"
 #include "queuemodel.h"
 #include "statuscell.h"
@@ -20,16 +21,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QStatusBar>
-
-namespace {
-// A tooltip stays readable; the count tells how many more there are.
-constexpr qsizetype ignoredInTooltip = 30;
-} // namespace
 
 void Tmainform::connectQueue()
 {
@@ -67,28 +61,11 @@ bool Tmainform::isListed(const QString &fileName) const
 
 void Tmainform::showIgnored()
 {
-    const auto &ignored = m_queue->ignored();
     if (m_run) {
         m_run->reportIgnored();
         return;
     }
-    if (m_ignoredShown == ignored.size())
-        return;
-    m_ignoredShown = ignored.size();
-    if (!m_ignoredLabel) {
-        m_ignoredLabel = new QLabel(this);
-        m_ignoredLabel->setObjectName(QStringLiteral("ignoredCount"));
-        statusBar()->addPermanentWidget(m_ignoredLabel);
-    }
-    QStringList lines;
-    for (qsizetype i = 0; i < ignored.size() && i < ignoredInTooltip; ++i)
-        lines << ignored.at(i).first + QStringLiteral(": ") + ignored.at(i).second;
-    if (ignored.size() > ignoredInTooltip)
-        lines << QStringLiteral("and %1 more").arg(ignored.size() - ignoredInTooltip);
-    m_ignoredLabel->setText(QStringLiteral("%1 ignored").arg(ignored.size()));
-    // Plain text: a file name must never be read as markup.
-    m_ignoredLabel->setToolTip(Qt::convertFromPlainText(lines.join(QLatin1Char('\n')), Qt::WhiteSpaceNormal));
-    m_ignoredLabel->show();
+    m_ignoredLabel->showIgnored(m_queue->ignored());
 }
 
 void Tmainform::refreshList()
@@ -189,9 +166,7 @@ void Tmainform::Delete()
 void Tmainform::Clear()
 {
     m_queue->clear();
-    m_ignoredShown = 0;
-    if (m_ignoredLabel)
-        m_ignoredLabel->hide();
+    m_ignoredLabel->reset();
 }
 
 QString Tmainform::selectedSource() const
