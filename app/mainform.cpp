@@ -4,6 +4,7 @@
 #include "application.h"
 #include "filelist.h"
 #include "ignoredcountlabel.h"
+#include "outputpanel.h"
 #include "settingsform.h"
 
 #include "batch/conversionqueue.h"
@@ -11,21 +12,15 @@
 #include "mediainfo/properties.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
-#include "platform/launcher.h"
 #include "platform/versioninfo.h"
-#include "settings/options.h"
 #include "update/checkpad.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -59,13 +54,14 @@ Tmainform::Tmainform(config &settings, const QStringList &arguments, const RunOv
     m_queue = new ConversionQueue(this);
     m_engine = new BatchEngine(*m_queue, m_settings, overrides, this);
     m_model = new QueueModel(*m_queue, this);
-    m_ui.setupUi(this);
+    m_ui.setupUi(this, m_settings);
     m_commands = new WindowCommands(this, m_ui.toolbar, [this](Command command) { runCommand(command); });
     connectControls();
     statusBar()->setSizeGripEnabled(true);
     m_ignoredLabel = new IgnoredCountLabel(statusBar());
     // Wide enough at first for the longest format name to show whole; the box grows with the window.
-    const int formatNameWidth = qMax(0, m_ui.formatBox->sizeHint().width() - m_ui.formatBox->width());
+    const QComboBox *formatBox = m_ui.output->formatBox();
+    const int formatNameWidth = qMax(0, formatBox->sizeHint().width() - formatBox->width());
     resize(MainWindowUi::designClient.width() + formatNameWidth, MainWindowUi::designClient.height() +
                                                                      menuBar()->sizeHint().height() +
                                                                      statusBar()->sizeHint().height());
@@ -86,14 +82,13 @@ void Tmainform::connectControls()
     const auto guarded = [this](Handler handler) {
         return [this, handler] { runGuarded([&] { (this->*handler)(); }); };
     };
-    connect(m_ui.formatBox, &QComboBox::activated, this, guarded(&Tmainform::formatboxChange));
-    connect(m_ui.encoderOptionsButton, &QPushButton::clicked, this, guarded(&Tmainform::showEncoderOptions));
-    // Copied audio is not encoded: nothing to set.
-    connect(m_ui.formatBox, &QComboBox::currentIndexChanged, this,
-            [this](int format) { m_ui.encoderOptionsButton->setEnabled(format != Options::Original); });
-    connect(m_ui.moreFormatsLink, &QLabel::linkActivated, this, guarded(&Tmainform::openMoreFormats));
-    connect(m_ui.browseButton, &QPushButton::clicked, this, guarded(&Tmainform::selectpathClick));
-    connect(m_ui.openFolderButton, &QPushButton::clicked, this, guarded(&Tmainform::openfolderClick));
+    const OutputPanel *output = m_ui.output;
+    connect(output->formatBox(), &QComboBox::activated, this, guarded(&Tmainform::formatboxChange));
+    connect(output->encoderOptionsButton(), &QPushButton::clicked, this,
+            guarded(&Tmainform::showEncoderOptions));
+    connect(output->moreFormatsLink(), &QLabel::linkActivated, this, guarded(&Tmainform::openMoreFormats));
+    connect(output->browseButton(), &QPushButton::clicked, this, guarded(&Tmainform::selectpathClick));
+    connect(output->openFolderButton(), &QPushButton::clicked, this, guarded(&Tmainform::openfolderClick));
     connectQueue();
     connectBatch();
 }
@@ -181,9 +176,7 @@ void Tmainform::applyStoredLayout()
         m_ui.files->setColumnWidth(i, qMax(0, m_settings.col[i]));
         m_ui.files->setColumnHidden(i, m_settings.col[i] <= 0);
     }
-    m_ui.outputFolder->setText(m_settings.output);
-    const int codec = m_settings.codec;
-    m_ui.formatBox->setCurrentIndex(codec >= 0 && codec < m_ui.formatBox->count() ? codec : -1);
+    m_ui.output->showStored();
 }
 
 bool Tmainform::FormCloseQuery()
@@ -233,12 +226,12 @@ void Tmainform::exitApplication()
 
 void Tmainform::formatboxChange()
 {
-    m_settings.codec = m_ui.formatBox->currentIndex();
+    m_ui.output->storeFormat();
 }
 
 void Tmainform::showEncoderOptions()
 {
-    m_settingsForm->selectPage(m_ui.formatBox->currentIndex() + 1);
+    m_settingsForm->selectPage(m_ui.output->formatBox()->currentIndex() + 1);
     settingsbuttonClick();
 }
 
@@ -249,24 +242,17 @@ void Tmainform::settingsbuttonClick()
 
 void Tmainform::setOutputFolderEnabled(bool enabled)
 {
-    m_ui.browseButton->setEnabled(enabled);
-    m_ui.openFolderButton->setEnabled(enabled);
-    m_ui.outputFolder->setEnabled(enabled);
+    m_ui.output->setFolderEnabled(enabled);
 }
 
 void Tmainform::selectpathClick()
 {
-    const QString current = m_ui.outputFolder->text();
-    const QString chosen = Dialogs::folder(this, QFileInfo(current).isDir() ? current : QString());
-    if (chosen.isEmpty())
-        return;
-    m_settings.output = QDir::toNativeSeparators(chosen);
-    m_ui.outputFolder->setText(m_settings.output);
+    m_ui.output->chooseFolder();
 }
 
 void Tmainform::openfolderClick()
 {
-    Launcher::open(m_ui.outputFolder->text());
+    m_ui.output->openFolder();
 }
 
 void Tmainform::endApplication(int exitCode)

@@ -2,16 +2,11 @@
 
 #include "filelist.h"
 #include "mainform.h"
+#include "outputpanel.h"
 #include "queuemodel.h"
 
-#include "settings/options.h"
-
 #include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QToolBar>
 
 void MainWindowUi::applyAnchors()
@@ -19,7 +14,7 @@ void MainWindowUi::applyAnchors()
     m_anchors.apply(client->size());
 }
 
-void MainWindowUi::setupUi(Tmainform *window)
+void MainWindowUi::setupUi(Tmainform *window, config &settings)
 {
     // The settings window and the message boxes are windows of their own: they read the window's face
     // at its size from the application, so every window speaks in one size.
@@ -47,45 +42,8 @@ void MainWindowUi::setupUi(Tmainform *window)
     progressBar->setTextVisible(false);
     m_anchors.place(progressBar, QRect(8, 331, 581, 17), AnchorLeft | AnchorRight | AnchorBottom);
 
-    setupOutputControls();
+    output = new OutputPanel(settings, client);
+    m_anchors.place(output, QRect(QPoint(0, 361), OutputPanel::designSize),
+                    AnchorLeft | AnchorRight | AnchorBottom);
     client->resize(designClient);
-}
-
-void MainWindowUi::setupOutputControls()
-{
-    auto *formatLabel = new QLabel(QStringLiteral("Output Format:"), client);
-    m_anchors.place(formatLabel, QRect(8, 366, 100, 16), AnchorLeft | AnchorBottom);
-
-    formatBox = new QComboBox(client);
-    formatBox->setObjectName(QStringLiteral("formatBox"));
-    formatBox->addItems(Options::formatNames());
-    m_anchors.place(formatBox, QRect(112, 363, 194, 21), AnchorLeft | AnchorRight | AnchorBottom);
-
-    encoderOptionsButton = new QPushButton(QStringLiteral("Encoder options"), client);
-    encoderOptionsButton->setObjectName(QStringLiteral("encoderOptionsButton"));
-    m_anchors.place(encoderOptionsButton, QRect(312, 361, 115, 25), AnchorRight | AnchorBottom);
-
-    moreFormatsLink = new QLabel(
-        QStringLiteral("<a href=\"#\" style=\"font-weight:bold;\">Need more formats?</a>"), client);
-    moreFormatsLink->setObjectName(QStringLiteral("moreFormatsLink"));
-    // Without a colour of its own the link takes the palette's, readable in a dark theme too.
-    moreFormatsLink->setTextFormat(Qt::RichText);
-    moreFormatsLink->setCursor(Qt::PointingHandCursor);
-    m_anchors.place(moreFormatsLink, QRect(445, 364, 144, 16), AnchorRight | AnchorBottom);
-
-    auto *folderLabel = new QLabel(QStringLiteral("Output Folder:"), client);
-    m_anchors.place(folderLabel, QRect(8, 397, 100, 16), AnchorLeft | AnchorBottom);
-
-    outputFolder = new QLineEdit(QStringLiteral("..."), client);
-    outputFolder->setObjectName(QStringLiteral("outputFolder"));
-    outputFolder->setReadOnly(true);
-    m_anchors.place(outputFolder, QRect(112, 394, 315, 21), AnchorLeft | AnchorRight | AnchorBottom);
-
-    browseButton = new QPushButton(QStringLiteral("Browse"), client);
-    browseButton->setObjectName(QStringLiteral("browseButton"));
-    m_anchors.place(browseButton, QRect(433, 392, 75, 25), AnchorRight | AnchorBottom);
-
-    openFolderButton = new QPushButton(QStringLiteral("Open Folder"), client);
-    openFolderButton->setObjectName(QStringLiteral("openFolderButton"));
-    m_anchors.place(openFolderButton, QRect(514, 392, 75, 25), AnchorRight | AnchorBottom);
 }

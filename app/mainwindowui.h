@@ -4,15 +4,13 @@
 
 #include <QSize>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
+class OutputPanel;
 class QProgressBar;
-class QPushButton;
 class QToolBar;
 class QWidget;
 class TFileList;
 class Tmainform;
+struct config;
 
 // The main window's controls, laid out as drawn and kept in place by their anchors when it resizes.
 // Object names let tests find them.
@@ -24,18 +22,12 @@ struct MainWindowUi
     QToolBar *toolbar = nullptr;
     TFileList *files = nullptr;
     QProgressBar *progressBar = nullptr;
-    QComboBox *formatBox = nullptr;
-    QPushButton *encoderOptionsButton = nullptr;
-    QLabel *moreFormatsLink = nullptr;
-    QLineEdit *outputFolder = nullptr;
-    QPushButton *browseButton = nullptr;
-    QPushButton *openFolderButton = nullptr;
+    OutputPanel *output = nullptr;
 
-    void setupUi(Tmainform *window);
+    void setupUi(Tmainform *window, config &settings);
     // Moves every control to where its anchors put it in the client area's present size.
     void applyAnchors();
 
 private:
-    void setupOutputControls();
     AnchoredControls m_anchors{designClient};
 };

@@ -205,12 +205,14 @@ private Q_SLOTS:
     {
         DialogRecorder dialogs;
         auto w = open();
+        // Where a control sits in the window's client area, whichever panel holds it.
+        const auto inClient = [&](const QWidget *c) { return c->mapTo(w->centralWidget(), QPoint()); };
         const QRect list = AppTest::files(*w)->geometry();
-        const QRect browse = AppTest::browseButton(*w)->geometry();
+        const QRect browse(inClient(AppTest::browseButton(*w)), AppTest::browseButton(*w)->size());
         w->resize(w->width() + 100, w->height() + 50);
         QTRY_COMPARE(AppTest::files(*w)->width(), list.width() + 100);
         QCOMPARE(AppTest::files(*w)->height(), list.height() + 50);
-        QCOMPARE(AppTest::browseButton(*w)->pos(), browse.topLeft() + QPoint(100, 50));
+        QCOMPARE(inClient(AppTest::browseButton(*w)), browse.topLeft() + QPoint(100, 50));
         QCOMPARE(AppTest::browseButton(*w)->size(), browse.size());
         QCOMPARE(AppTest::progressBar(*w)->y(), 331 + 50);
     }
