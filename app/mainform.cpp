@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 
 // Resources of a static library are registered by hand.
@@ -123,7 +122,8 @@ void Tmainform::FormCreate(const QStringList &arguments)
     setWindowTitle(m_versionInfo->value(QStringLiteral("ProductName")) + QLatin1Char(' ') +
                    m_versionInfo->value(QStringLiteral("FileVersion")));
     m_versionText = m_versionInfo->value(QStringLiteral("FileVersion"));
-    applyStoredLayout();
+    m_layout.apply(this, m_ui.files, m_settings);
+    m_ui.output->showStored();
     m_settingsForm = new Tsettingsform(this, m_settings);
     createUpdater();
 
@@ -159,26 +159,6 @@ void Tmainform::takeHandedFiles(const QStringList &files)
     activateWindow();
 }
 
-void Tmainform::applyStoredLayout()
-{
-    QSize size = this->size();
-    if (m_settings.width != -1)
-        size.setWidth(m_settings.width);
-    if (m_settings.height != -1)
-        size.setHeight(m_settings.height);
-    // A stored size larger than the screen would only cost memory and hide the window's edges.
-    if (const QScreen *shown = screen())
-        size = size.boundedTo(shown->availableGeometry().size());
-    resize(size.expandedTo(minimumSize()));
-    m_appliedSize = this->size();
-
-    for (int i = 0; i < 5; ++i) {
-        m_ui.files->setColumnWidth(i, qMax(0, m_settings.col[i]));
-        m_ui.files->setColumnHidden(i, m_settings.col[i] <= 0);
-    }
-    m_ui.output->showStored();
-}
-
 bool Tmainform::FormCloseQuery()
 {
     if (!isBusy())
@@ -201,13 +181,7 @@ void Tmainform::closeEvent(QCloseEvent *event)
 
 void Tmainform::FormClose()
 {
-    // Stored again only when the person changed it: a fitted or off-screen size says nothing.
-    if (size() != m_appliedSize) {
-        m_settings.width = width();
-        m_settings.height = height();
-    }
-    for (int i = 0; i < 5; ++i)
-        m_settings.col[i] = m_ui.files->isColumnHidden(i) ? 0 : m_ui.files->columnWidth(i);
+    m_layout.store(this, m_ui.files, m_settings);
     try {
         SaveConfig(m_settings);
     } catch (const Exception &e) {

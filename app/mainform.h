@@ -2,6 +2,7 @@
 
 #include "batch/batchengine.h"
 #include "mainwindowui.h"
+#include "storedlayout.h"
 #include "windowcommands.h"
 
 #include <QMainWindow>
@@ -108,7 +109,6 @@ private:
     void FormCreate(const QStringList &arguments);
     bool FormCloseQuery();
     void FormClose();
-    void applyStoredLayout();
     void connectControls();
     void runCommand(Command command);
     void createUpdater();
@@ -141,6 +141,6 @@ private:
     bool m_closing = false;
     bool m_exitRequested = false;
     int m_automateExitCode = -1;
-    int m_signal = 0;    // the termination signal that is ending the program
-    QSize m_appliedSize; // the size set from the settings; stored again only if the person changes it
+    int m_signal = 0; // the termination signal that is ending the program
+    StoredLayout m_layout;
 };
