@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "filelist.h"
+#include "folderscan.h"
 #include "ignoredcountlabel.h"
 #include "outputpanel.h"
 #include "settingsform.h"
@@ -53,6 +54,7 @@ Tmainform::Tmainform(config &settings, const QStringList &arguments, const RunOv
     m_queue = new ConversionQueue(this);
     m_engine = new BatchEngine(*m_queue, m_settings, overrides, this);
     m_model = new QueueModel(*m_queue, this);
+    m_scan = new FolderScan(*m_queue, m_settings, this);
     m_ui.setupUi(this, m_settings);
     m_commands = new WindowCommands(this, m_ui.toolbar, [this](Command command) { runCommand(command); });
     connectControls();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class FolderScan;
 class IgnoredCountLabel;
 class QToolButton;
 class QModelIndex;
@@ -136,8 +137,7 @@ private:
     std::unique_ptr<TFileVersionInfo> m_versionInfo;
     QString m_versionText;
     IgnoredCountLabel *m_ignoredLabel = nullptr;
-    bool m_scanning = false;
-    int m_scanStartCount = 0; // rows before the scan that runs
+    FolderScan *m_scan = nullptr;
     bool m_closing = false;
     bool m_exitRequested = false;
     int m_automateExitCode = -1;

@@ -2,6 +2,7 @@
 #include "mainform.h"
 
 #include "filelist.h"
+#include "folderscan.h"
 #include "queuemodel.h"
 
 #include "batch/conversionqueue.h"
@@ -40,7 +41,7 @@ void Tmainform::showBusy()
 
 bool Tmainform::isBusy() const
 {
-    return m_scanning || m_engine->isRunning();
+    return m_scan->isRunning() || m_engine->isRunning();
 }
 
 void Tmainform::Convert()

@@ -3,8 +3,8 @@
 #include "mainform.h"
 
 #include "application.h"
-#include "cthread.h"
 #include "filelist.h"
+#include "folderscan.h"
 #include "ignoredcountlabel.h"
 #include "logwindow.h"
 #include "queuemodel.h"
@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStandardPaths>
-#include <QStatusBar>
 
 void Tmainform::connectQueue()
 {
@@ -75,9 +74,7 @@ void Tmainform::refreshList()
     if (const int count = m_model->rowCount())
         m_ui.files->selectionModel()->setCurrentIndex(m_model->index(count - 1, 0),
                                                       QItemSelectionModel::NoUpdate);
-    if (m_scanning)
-        statusBar()->showMessage(
-            QStringLiteral("Scanning\u2026 %1 files found").arg(m_queue->size() - m_scanStartCount));
+    m_scan->showProgress();
     QCoreApplication::processEvents();
 }
 
@@ -130,12 +127,10 @@ void Tmainform::processfolder()
     refreshList();
     if (m_queue->hasFoldersToScan()) {
         // A folder added while a scan runs joins that scan's queue.
-        if (m_scanning)
+        if (m_scan->isRunning())
             return;
-        m_scanning = true;
-        m_scanStartCount = m_queue->size();
+        m_scan->start([this] { onterminate(); });
         showBusy();
-        new CThread([this] { m_queue->scanFolders(m_settings.recurse); }, [this] { onterminate(); }, this);
         return;
     }
     showIgnored();
@@ -145,11 +140,10 @@ void Tmainform::processfolder()
 
 void Tmainform::onterminate()
 {
-    m_scanning = false;
+    m_scan->finish();
     showBusy();
     refreshList();
-    // The count the scan ended with, not the last one shown while it ran.
-    statusBar()->showMessage(QStringLiteral("%1 files found").arg(m_queue->size() - m_scanStartCount));
+    m_scan->showResult();
     showIgnored();
     // A scan cut short by a termination signal ends the program, not in a batch.
     if (m_run)
