@@ -8,8 +8,10 @@
 
 #include "platform/environment.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextStream>
@@ -65,6 +67,24 @@ double commandMs(QWidget *view, const std::function<void()> &command)
     return t.nsecsElapsed() / 1e6;
 }
 
+// As a dark desktop theme shows the window.
+void useDarkPalette()
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette p(QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    p.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+    for (const auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        p.setColor(role, QColor(0xee, 0xee, 0xee));
+    p.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(p);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,16 +98,24 @@ int main(int argc, char **argv)
     const bool commandLine = args.removeAll(QStringLiteral("--command-line")) > 0;
     // --stop: Stop is pressed as soon as the scan has started; prints how soon it ends.
     const bool stopAtOnce = args.removeAll(QStringLiteral("--stop")) > 0;
+    // --show [--dark]: no measures; the list is made, a batch started, and the window left open to be
+    // looked at until the program is ended.
+    const bool showOnly = args.removeAll(QStringLiteral("--show")) > 0;
+    if (args.removeAll(QStringLiteral("--dark")) > 0)
+        useDarkPalette();
     QTextStream out(stdout);
     if (args.size() != 2) {
-        QTextStream(stderr)
-            << "usage: bench_list [--no-probe] [--command-line] [--stop] FOLDER OUTPUT_FOLDER\n";
+        QTextStream(stderr) << "usage: bench_list [--no-probe] [--command-line] [--stop] [--show [--dark]] "
+                               "FOLDER OUTPUT_FOLDER\n";
         return 2;
     }
     config settings;
     settings.recurse = true;
     settings.output = args.at(1);
     settings.askoverwrite = false;
+    // Two files at once, so more than one progress cell is drawn.
+    if (showOnly)
+        settings.jobs = 2;
     StallWatch watch;
     QElapsedTimer scan;
     Tmainform window(settings, {});
@@ -108,6 +136,12 @@ int main(int argc, char **argv)
     } else {
         window.queueFolder(args.at(0));
         window.processfolder();
+    }
+    if (showOnly) {
+        while (window.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window.Convert();
+        return app.exec();
     }
     if (stopAtOnce) {
         QCoreApplication::processEvents();
