@@ -55,6 +55,8 @@ int runWithoutWindow(int argc, char **argv, const CommandLine &cl)
     // One heap for all threads: the first output check then reuses what the probe library's warm-up
     // freed on its own thread instead of faulting in fresh pages.
     mallopt(M_ARENA_MAX, 1);
+    // Nobody sees a codec's name here; the files' formats are read all the same.
+    MediaInfoLib::leaveLegacyFieldsOff();
     TolvaneConsoleApplication app(argc, argv);
     Dialogs::setHandler(&Dialogs::answerUnattended);
     app.settings = loadSettings();

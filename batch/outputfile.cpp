@@ -3,6 +3,7 @@
 #include "listtexts.h"
 
 #include "mediainfo/mediainfodll.h"
+#include "mediainfo/mediainfolib.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,8 @@ QString problemWith(const QString &path)
         return QStringLiteral("the encoder wrote an empty file");
     // The temporary name's suffix says nothing of the format: the library reads the bytes instead.
     const TMediaInfoDll probe(path, TMediaInfoDll::Detect::ByContent);
-    if (probe.GetAudioCodec(0).isEmpty() || probe.GetDuration() <= 0)
+    // The stream's format, not its codec text for people: that one is empty in an unattended run.
+    if (probe.get(MediaInfoLib::Audio, 0, "Format").isEmpty() || probe.GetDuration() <= 0)
         return QStringLiteral("the encoder wrote no audio");
     return QString();
 }

@@ -41,15 +41,21 @@ const Api *api()
 
 namespace {
 
+std::once_flag legacyChosen;
+
 // Current library versions answer "Codec/String" with an empty text unless the legacy field names
-// are switched on; the option is library-wide, so it is set once before the first file is opened.
+// are switched on; the option is library-wide, so it is chosen once, before the first file is opened.
+void chooseLegacyFields(bool on)
+{
+    std::call_once(legacyChosen, [on] {
+        if (on)
+            api()->Option(nullptr, "Legacy", "1");
+    });
+}
+
 void enableLegacyFields()
 {
-    static const bool done = [] {
-        api()->Option(nullptr, "Legacy", "1");
-        return true;
-    }();
-    Q_UNUSED(done);
+    chooseLegacyFields(true);
 }
 
 // An ID3v2 tag and a few silent MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz), as the encoder starts
@@ -85,6 +91,11 @@ void readOnce(const Api &calls, QByteArray bytes)
 }
 
 } // namespace
+
+void leaveLegacyFieldsOff()
+{
+    chooseLegacyFields(false);
+}
 
 std::thread loadInBackground()
 {

@@ -28,6 +28,10 @@ struct Api
 // The library's calls; nullptr when it cannot be loaded (then every file reads as unknown).
 const Api *api();
 
+// For a run that shows no codec names to people ("Codec/String" and the like stay empty): the library
+// then spares their tables, a few milliseconds of the first file's read. Before any file is read.
+void leaveLegacyFieldsOff();
+
 // Loads the library on a thread of its own, so that its first use later does not wait; join it before
 // the program ends.
 [[nodiscard]] std::thread loadInBackground();
