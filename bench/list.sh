@@ -44,7 +44,7 @@ mib() { awk -v k="$(value "$1" "$2")" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 "$helper" "$tmp/small" "$tmp/out" >"$tmp/small.txt"
 rm -rf "$tmp/out"/* "$tmp/out"/.[!.]* 2>/dev/null || true
-"$helper" "$tmp/big" "$tmp/out" >"$tmp/big.txt"
+"$helper" --drop "$tmp/small" "$tmp/big" "$tmp/out" >"$tmp/big.txt"
 rm -rf "$tmp/out"/* "$tmp/out"/.[!.]* 2>/dev/null || true
 "$helper" --command-line "$tmp/big" "$tmp/out" >"$tmp/command-line.txt"
 "$helper" --no-probe --command-line "$tmp/big" "$tmp/out" >"$tmp/list-only.txt"
@@ -66,6 +66,7 @@ line "longest stall: moving the selection" move_selection_ms "$tmp/big.txt" 100
 line "longest stall: Select All (Ctrl+A)" select_all_ms "$tmp/big.txt" 100
 line "longest stall: a batch starts and runs" batch_stall_ms "$tmp/big.txt" 100
 line "longest stall: dragging rows end to end in it" drag_in_batch_ms "$tmp/big.txt" 100
+echo "    $(value dropped "$tmp/big.txt") files dropped onto it were listed after $(value drop_in_batch_ms "$tmp/big.txt" | cut -d. -f1) ms ($(value rows_after_drop "$tmp/big.txt") rows then; the stall above includes it)"
 line "longest stall: removing all rows (Clear All)" remove_all_ms "$tmp/big.txt" 100
 line "longest stall: Select All + Delete" delete_all_ms "$tmp/list-only.txt" 100
 line "Stop pressed as the scan starts: ended after" stop_ms "$tmp/stop.txt" 100

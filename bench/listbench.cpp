@@ -9,6 +9,7 @@
 #include "platform/environment.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPalette>
@@ -101,6 +102,14 @@ int main(int argc, char **argv)
     // --show [--dark]: no measures; the list is made, a batch started, and the window left open to be
     // looked at until the program is ended.
     const bool showOnly = args.removeAll(QStringLiteral("--show")) > 0;
+    // --drop FOLDER: that folder's files are dropped onto the window while the batch runs.
+    QStringList dropped;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--drop")); at >= 0 && at + 1 < args.size()) {
+        QDirIterator files(args.at(at + 1), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            dropped << files.next();
+        args.remove(at, 2);
+    }
     if (args.removeAll(QStringLiteral("--dark")) > 0)
         useDarkPalette();
     QTextStream out(stdout);
@@ -187,6 +196,7 @@ int main(int argc, char **argv)
     QElapsedTimer batch;
     batch.start();
     double dragMs = 0;
+    double dropMs = 0;
     while (batch.elapsed() < 4000 && window.engine().isRunning()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         // Rows dragged from one end of the list to the other while files convert.
@@ -195,11 +205,15 @@ int main(int argc, char **argv)
                 queue.move(queue.size() - 1, 0);
                 queue.move(1, queue.size() - 1);
             });
+        // Until the dropped files are all listed; the window answers meanwhile (the stall above).
+        if (batch.elapsed() > 2000 && dropMs == 0 && !dropped.isEmpty())
+            dropMs = commandMs(view, [&window, &dropped] { window.dropNames(dropped); });
     }
     window.Cancel();
     while (window.engine().isRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double batchStall = watch.stopMs();
+    const int rowsAfterDrop = view->model()->rowCount();
     const int done = window.engine().doneCount();
 
     const double removeMs = commandMs(view, [&window] { window.Clear(); });
@@ -216,6 +230,9 @@ int main(int argc, char **argv)
         << "remove_all_ms " << removeMs << '\n'
         << "delete_all_ms " << deleteAllMs << '\n'
         << "drag_in_batch_ms " << dragMs << '\n'
+        << "dropped " << dropped.size() << '\n'
+        << "drop_in_batch_ms " << dropMs << '\n'
+        << "rows_after_drop " << rowsAfterDrop << '\n'
         << "probe_programs " << probes.count << '\n'
         << "probe_vmhwm_kib " << probes.vmhwmKib << '\n'
         << "probe_private_kib " << probes.privateKib << '\n'
