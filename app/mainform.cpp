@@ -109,7 +109,9 @@ void Tmainform::runCommand(Command command)
                                            &Tmainform::showHelpContents,
                                            &Tmainform::checkForUpdates,
                                            &Tmainform::showLog};
-    runGuarded([&] { (this->*handlers[int(command)])(); });
+    static_assert(std::size(handlers) == size_t(Command::ShowLog) + 1);
+    const Handler handler = handlers[int(command)];
+    runGuarded([this, handler] { (this->*handler)(); });
 }
 
 void Tmainform::popupListMenu(const QPoint &globalPos)
