@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <iterator>
+
 // Resources of a static library are registered by hand.
 static void initIcons()
 {
