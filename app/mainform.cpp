@@ -130,7 +130,8 @@ void Tmainform::FormCreate(const QStringList &arguments)
     m_versionText = m_versionInfo->value(QStringLiteral("FileVersion"));
     m_layout.apply(this, m_ui.files, m_settings);
     m_ui.output->showStored();
-    m_settingsForm = new Tsettingsform(this, m_settings);
+    // Outputs beside their sources need no folder; the settings window keeps this once it is made.
+    setOutputFolderEnabled(!m_settings.samefolder);
     createUpdater();
 
     // The unattended switch counts only first; anywhere else it is a name like the others.
@@ -211,13 +212,20 @@ void Tmainform::formatboxChange()
 
 void Tmainform::showEncoderOptions()
 {
-    m_settingsForm->selectPage(m_ui.output->formatBox()->currentIndex() + 1);
+    settingsForm()->selectPage(m_ui.output->formatBox()->currentIndex() + 1);
     settingsbuttonClick();
 }
 
 void Tmainform::settingsbuttonClick()
 {
-    m_settingsForm->showCentred();
+    settingsForm()->showCentred();
+}
+
+Tsettingsform *Tmainform::settingsForm()
+{
+    if (!m_settingsForm)
+        m_settingsForm = new Tsettingsform(this, m_settings);
+    return m_settingsForm;
 }
 
 void Tmainform::setOutputFolderEnabled(bool enabled)

@@ -58,7 +58,6 @@ public:
     void queueFolder(const QString &folder);
     void dropNames(const QStringList &names);
     void processfolder();
-    bool isListed(const QString &fileName) const;
     void popupListMenu(const QPoint &globalPos);
 
     // The output folder's controls are idle while outputs go beside their sources.
@@ -70,14 +69,10 @@ public:
     const ConversionQueue &queue() const { return *m_queue; }
     QueueModel *listModel() const { return m_model; }
     BatchEngine &engine() const { return *m_engine; }
-    int effectiveJobs() const { return m_engine->effectiveJobs(); }
-    ExistingPolicy effectiveExisting() const { return m_engine->effectiveExisting(); }
     // A batch or a folder scan is running.
     bool isBusy() const;
     // Convert while nothing runs, Stop while a batch or a scan does.
     void showBusy();
-    // Stop was given to the batch that runs or ran last.
-    bool isStopping() const { return m_engine->isStopping(); }
     bool isAutomated() const { return m_run != nullptr; }
 
     // A termination signal: the batch stops as with Stop, then the program saves and ends with
@@ -89,6 +84,8 @@ public:
     void endApplication(int exitCode);
     bool exitRequested() const { return m_exitRequested; }
 
+    // The settings window, made when first asked for: it weighs more than a thousand rows of the list.
+    Tsettingsform *settingsForm();
     // The File Properties window, once it has been opened.
     TFileInfo *fileProperties() const { return m_fileInfo; }
     // The selected row's encoder log, in a window of its own.

@@ -53,11 +53,6 @@ void Tmainform::queueFolder(const QString &folder)
     m_queue->addFolder(folder);
 }
 
-bool Tmainform::isListed(const QString &fileName) const
-{
-    return m_queue->isListed(fileName);
-}
-
 void Tmainform::showIgnored()
 {
     if (m_run) {

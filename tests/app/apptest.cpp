@@ -76,9 +76,9 @@ QMenu *toolsMenu(const Tmainform &window)
     return named<QMenu>(window, "toolsMenu");
 }
 
-Tsettingsform *settingsForm(const Tmainform &window)
+Tsettingsform *settingsForm(Tmainform &window)
 {
-    return named<Tsettingsform>(window, "settingsForm");
+    return window.settingsForm();
 }
 
 TmGetNewVer *updater(const Tmainform &window)

@@ -41,7 +41,7 @@ QPushButton *browseButton(const Tmainform &window);
 QPushButton *openFolderButton(const Tmainform &window);
 QMenu *listMenu(const Tmainform &window);
 QMenu *toolsMenu(const Tmainform &window);
-Tsettingsform *settingsForm(const Tmainform &window);
+Tsettingsform *settingsForm(Tmainform &window);
 // A control of a window, by its name.
 template <typename T> T *control(const QWidget *window, const char *name)
 {

@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(AppTest::columnTexts(AppTest::files(*w), 0), (QStringList{"both", "silent", "sound"}));
         QVERIFY(!AppTest::files(*w)->canDropOn(QPoint(5, AppTest::files(*w)->viewport()->height() - 2)));
         // Moved rows keep their texts and stay known as listed.
-        QVERIFY(w->isListed(clip(QStringLiteral("sound.mkv"))));
+        QVERIFY(w->queue().isListed(clip(QStringLiteral("sound.mkv"))));
         QCOMPARE(AppTest::cell(AppTest::files(*w), 2, 2).data().toString(),
                  clip(QStringLiteral("sound.mkv")));
     }
@@ -315,7 +315,7 @@ private Q_SLOTS:
                       work.filePath(QStringLiteral("scan/notes.txt"))});
         QCOMPARE(AppTest::columnTexts(AppTest::files(*w), 0), (QStringList{"a", "a\\b"}));
         QCOMPARE(AppTest::columnTexts(AppTest::files(*w), 2).at(0), work.filePath(QStringLiteral("a.avi")));
-        QVERIFY(w->isListed(work.filePath(QStringLiteral("link.avi"))));
+        QVERIFY(w->queue().isListed(work.filePath(QStringLiteral("link.avi"))));
         // The FIFO twice, from the command line and dropped; a dropped text file is no news.
         auto *count = w->findChild<QLabel *>(QStringLiteral("ignoredCount"));
         QVERIFY(count && count->isVisible());

@@ -413,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(!actionFor(*w, QStringLiteral("Stop"))->isEnabled());
         QVERIFY(!w->toolButtons().at(5)->isEnabled());
         QTest::keyClick(w.get(), Qt::Key_F8);
-        QVERIFY(!w->isStopping());
+        QVERIFY(!w->engine().isStopping());
         QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(AppTest::settingsForm(*w)->isVisible());
         AppTest::settingsForm(*w)->hide();

@@ -177,17 +177,17 @@ private Q_SLOTS:
             QCOMPARE(AppTest::settings().existing, 1);
             QCOMPARE(AppTest::control<QComboBox>(AppTest::settingsForm(*w), "jobs")->currentText(),
                      QStringLiteral("3"));
-            QCOMPARE(w->effectiveJobs(), 3);
-            QCOMPARE(w->effectiveExisting(), ExistingPolicy::Skip);
+            QCOMPARE(w->engine().effectiveJobs(), 3);
+            QCOMPARE(w->engine().effectiveExisting(), ExistingPolicy::Skip);
             QVERIFY(w->close());
         }
         // A stored count outside the list means 1.
         TestFiles::write(settingsFile(), "[Settings]\njobs=999\nexisting=7\n");
         auto w = AppTest::openWindow();
-        QCOMPARE(w->effectiveJobs(), 1);
+        QCOMPARE(w->engine().effectiveJobs(), 1);
         QCOMPARE(AppTest::control<QComboBox>(AppTest::settingsForm(*w), "jobs")->currentText(),
                  QStringLiteral("1"));
-        QCOMPARE(w->effectiveExisting(), ExistingPolicy::Overwrite);
+        QCOMPARE(w->engine().effectiveExisting(), ExistingPolicy::Overwrite);
     }
 
     void unattendedRunOfTheProgram()
