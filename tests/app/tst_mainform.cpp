@@ -250,13 +250,14 @@ private Q_SLOTS:
         QCOMPARE(AppTest::files(*w)->header()->length(), AppTest::files(*w)->viewport()->width());
         QCOMPARE(AppTest::formatBox(*w)->currentIndex(), 1);
         QCOMPARE(AppTest::outputFolder(*w)->text(), out.path());
+        // Idle from the start, before the settings window is ever made.
+        QVERIFY(!AppTest::outputFolder(*w)->isEnabled());
         QVERIFY(AppTest::control<QCheckBox>(AppTest::settingsForm(*w), "samefolder")->isChecked());
         QVERIFY(AppTest::control<QCheckBox>(AppTest::settingsForm(*w), "recurse")->isChecked());
         QVERIFY(!AppTest::control<QCheckBox>(AppTest::settingsForm(*w), "askoverwrite")->isChecked());
         QCOMPARE(AppTest::control<QComboBox>(AppTest::settingsForm(*w), "mp3bitrate")->currentIndex(), 0);
         QCOMPARE(AppTest::control<QComboBox>(AppTest::settingsForm(*w), "wavsrate")->currentIndex(), 6);
         QCOMPARE(AppTest::settings().mp3bitrate, 0);
-        QVERIFY(!AppTest::outputFolder(*w)->isEnabled());
         QVERIFY(w->close());
     }
 
