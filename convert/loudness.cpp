@@ -1,0 +1,103 @@
+#include "loudness.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+struct LoudnessMeter::State
+{
+    explicit State(ebur128_state *state) : handle(state) {}
+    ~State() { ebur128_destroy(&handle); }
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+    ebur128_state *handle;
+};
+
+LoudnessMeter::LoudnessMeter(unsigned channels, unsigned long sampleRate) : m_channels(channels)
+{
+    if (channels == 0 || sampleRate == 0)
+        return;
+    constexpr int modes = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK;
+    if (ebur128_state *state = ebur128_init(channels, sampleRate, modes))
+        m_state = std::make_unique<State>(state);
+}
+
+LoudnessMeter::~LoudnessMeter() = default;
+LoudnessMeter::LoudnessMeter(LoudnessMeter &&) noexcept = default;
+LoudnessMeter &LoudnessMeter::operator=(LoudnessMeter &&) noexcept = default;
+
+void LoudnessMeter::add(const float *samples, std::size_t frames)
+{
+    if (m_state && frames > 0)
+        ebur128_add_frames_float(m_state->handle, samples, frames);
+}
+
+double LoudnessMeter::integrated() const
+{
+    double lufs = -std::numeric_limits<double>::infinity();
+    if (!m_state || ebur128_loudness_global(m_state->handle, &lufs) != EBUR128_SUCCESS)
+        return -std::numeric_limits<double>::infinity();
+    return lufs;
+}
+
+double LoudnessMeter::range() const
+{
+    double lu = 0;
+    if (!m_state || ebur128_loudness_range(m_state->handle, &lu) != EBUR128_SUCCESS || !std::isfinite(lu))
+        return 0;
+    return lu;
+}
+
+double LoudnessMeter::truePeak() const
+{
+    double highest = 0;
+    for (unsigned c = 0; m_state && c < m_channels; ++c) {
+        double peak = 0;
+        if (ebur128_true_peak(m_state->handle, c, &peak) == EBUR128_SUCCESS)
+            highest = std::max(highest, peak);
+    }
+    return highest;
+}
+
+double LoudnessMeter::integratedOf(const std::vector<const LoudnessMeter *> &meters)
+{
+    std::vector<ebur128_state *> states;
+    for (const LoudnessMeter *m : meters) {
+        if (m && m->m_state)
+            states.push_back(m->m_state->handle);
+    }
+    double lufs = -std::numeric_limits<double>::infinity();
+    if (states.empty() ||
+        ebur128_loudness_global_multiple(states.data(), states.size(), &lufs) != EBUR128_SUCCESS)
+        return -std::numeric_limits<double>::infinity();
+    return lufs;
+}
+
+namespace ReplayGain {
+
+double gainFor(double lufs)
+{
+    return referenceLufs - lufs;
+}
+
+QString gainText(double gainDb)
+{
+    // Rounded first, so that a gain of -0.004 dB is not written "-0.00 dB".
+    const double rounded = std::round(gainDb * 100) / 100;
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2) + QStringLiteral(" dB");
+}
+
+QString peakText(double linearPeak)
+{
+    return QString::number(std::max(0.0, linearPeak), 'f', 6);
+}
+
+int r128Gain(double lufs)
+{
+    const double q78 = std::round((-23.0 - lufs) * 256);
+    return int(std::clamp(q78, -32768.0, 32767.0));
+}
+
+} // namespace ReplayGain

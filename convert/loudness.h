@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// The loudness of decoded audio as ITU-R BS.1770-4 and EBU R128 define it, measured by libebur128:
+// integrated loudness with its gating, loudness range and true peak. Samples come interleaved as
+// 32-bit floats, channels in the encoder's order (for 5.1: FL FR FC LFE BL BR, the LFE left out).
+class LoudnessMeter
+{
+public:
+    LoudnessMeter(unsigned channels, unsigned long sampleRate);
+    ~LoudnessMeter();
+    LoudnessMeter(LoudnessMeter &&) noexcept;
+    LoudnessMeter &operator=(LoudnessMeter &&) noexcept;
+
+    // False when the library refused the format (no channels, a rate it cannot take).
+    bool isValid() const { return m_state != nullptr; }
+    unsigned channels() const { return m_channels; }
+    // Whole frames only: a trailing part of a frame is kept for the next call.
+    void add(const float *samples, std::size_t frames);
+
+    // LUFS; minus infinity for digital silence and for audio shorter than one 400 ms block.
+    double integrated() const;
+    // LU; 0 when there is too little to tell.
+    double range() const;
+    // The highest true peak of any channel, linear (1.0 is full scale).
+    double truePeak() const;
+
+    // Several measures as one programme, as if their audio were played one after another: an album's
+    // loudness is not the average of its tracks'.
+    static double integratedOf(const std::vector<const LoudnessMeter *> &meters);
+
+private:
+    struct State; // the library's
+    std::unique_ptr<State> m_state;
+    unsigned m_channels = 0;
+};
+
+// ReplayGain 2.0 values and their texts, each format's way of writing them.
+namespace ReplayGain {
+
+// The loudness every track is levelled to.
+constexpr double referenceLufs = -18.0;
+
+// The gain that brings a track of that loudness to the reference, in dB.
+double gainFor(double lufs);
+// "-7.89 dB": two decimals, an ASCII minus, as the tags' readers expect.
+QString gainText(double gainDb);
+// "0.988831": the linear peak with six decimals.
+QString peakText(double linearPeak);
+// Opus's R128_TRACK_GAIN and R128_ALBUM_GAIN: Q7.8 fixed point relative to -23 LUFS (RFC 7845),
+// kept within a signed 16-bit number.
+int r128Gain(double lufs);
+
+} // namespace ReplayGain

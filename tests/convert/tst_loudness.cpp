@@ -1,0 +1,169 @@
+#include "convert/loudness.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+struct Decoded
+{
+    QByteArray samples; // interleaved 32-bit floats
+    double lufs = 0;    // ffmpeg's own measure of the same audio
+    double truePeakDb = 0;
+};
+
+// A lavfi source decoded by the real encoder program to raw floats, and measured by its loudnorm
+// filter: a measure independent of the library's.
+Decoded decode(const QString &source, int channels, int rate)
+{
+    Decoded d;
+    QProcess pcm;
+    pcm.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", source, "-f", "f32le", "-ac",
+                                         QString::number(channels), "-ar", QString::number(rate), "-"});
+    pcm.waitForFinished(60000);
+    d.samples = pcm.readAllStandardOutput();
+    QProcess measure;
+    measure.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-nostats", "-f", "lavfi", "-i", source, "-af",
+                                             "loudnorm=print_format=json", "-f", "null", "-"});
+    measure.waitForFinished(60000);
+    const QString report = QString::fromUtf8(measure.readAllStandardError());
+    const auto value = [&report](const char *key) {
+        const QRegularExpression re(QStringLiteral("\"%1\" : \"([^\"]+)\"").arg(QLatin1String(key)));
+        const QString text = re.match(report).captured(1);
+        return text == QLatin1String("-inf") ? -qInf() : text.toDouble();
+    };
+    d.lufs = value("input_i");
+    d.truePeakDb = value("input_tp");
+    return d;
+}
+
+LoudnessMeter measure(const QByteArray &samples, int channels, int rate)
+{
+    LoudnessMeter meter{unsigned(channels), unsigned(rate)};
+    const auto *data = reinterpret_cast<const float *>(samples.constData());
+    const std::size_t frames = std::size_t(samples.size()) / sizeof(float) / unsigned(channels);
+    // In uneven slices, as the encoder's pipe hands them over.
+    for (std::size_t at = 0; at < frames; at += 1237)
+        meter.add(data + at * unsigned(channels), std::min<std::size_t>(1237, frames - at));
+    return meter;
+}
+
+QString sine(double dbfs, int channels, double seconds, const QString &extra = QString())
+{
+    const QString wave = QStringLiteral("%1*sin(2*PI*997*t)%2").arg(std::pow(10.0, dbfs / 20)).arg(extra);
+    QStringList all;
+    for (int c = 0; c < channels; ++c)
+        all << wave;
+    return QStringLiteral("aevalsrc=%1:s=48000:d=%2").arg(all.join(QLatin1Char('|'))).arg(seconds);
+}
+
+} // namespace
+
+class TestLoudness : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void agreesWithAnIndependentMeasure_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<double>("expected"); // LUFS where the standard fixes it; NaN: ffmpeg's figure
+
+        // EBU Tech 3341's first case: a stereo sine at -23 dBFS measures -23.0 LUFS.
+        QTest::newRow("stereo reference") << sine(-23, 2, 20) << 2 << 48000 << -23.0;
+        QTest::newRow("mono") << sine(-20, 1, 10) << 1 << 48000 << qQNaN();
+        // The surround channels weigh 1.5 dB more, the LFE nothing.
+        QTest::newRow("5.1") << sine(-26, 6, 10) << 6 << 48000 << qQNaN();
+        QTest::newRow("8 kHz") << sine(-20, 2, 10) << 2 << 8000 << qQNaN();
+        QTest::newRow("192 kHz") << sine(-20, 2, 10) << 2 << 192000 << qQNaN();
+        QTest::newRow("DC offset") << sine(-20, 2, 10, QStringLiteral("+0.2")) << 2 << 48000 << qQNaN();
+        QTest::newRow("a click in silence")
+            << QStringLiteral(
+                   "aevalsrc=if(between(t\\,5\\,5.001)\\,0.9\\,0)|if(between(t\\,5\\,5.001)\\,0.9\\,0)"
+                   ":s=48000:d=10")
+            << 2 << 48000 << qQNaN();
+        QTest::newRow("digital silence")
+            << QStringLiteral("anullsrc=r=48000:cl=stereo:d=5") << 2 << 48000 << -qInf();
+        QTest::newRow("shorter than a block") << sine(-20, 2, 0.3) << 2 << 48000 << -qInf();
+    }
+
+    void agreesWithAnIndependentMeasure()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, channels);
+        QFETCH(int, rate);
+        QFETCH(double, expected);
+        const Decoded d = decode(source, channels, rate);
+        QVERIFY(!d.samples.isEmpty());
+        const LoudnessMeter meter = measure(d.samples, channels, rate);
+        QVERIFY(meter.isValid());
+        const double lufs = meter.integrated();
+        if (std::isinf(expected)) {
+            QVERIFY2(std::isinf(lufs) && lufs < 0, qPrintable(QString::number(lufs)));
+            QCOMPARE(meter.range(), 0.0);
+            return;
+        }
+        if (!std::isnan(expected))
+            QVERIFY2(std::abs(lufs - expected) <= 0.1, qPrintable(QString::number(lufs)));
+        // ffmpeg's loudnorm resamples to 192 kHz and rounds to hundredths: within 0.1 LU of it.
+        QVERIFY2(std::abs(lufs - d.lufs) <= 0.1,
+                 qPrintable(QStringLiteral("%1 against ffmpeg's %2").arg(lufs).arg(d.lufs)));
+        const double truePeakDb = 20 * std::log10(meter.truePeak());
+        QVERIFY2(std::abs(truePeakDb - d.truePeakDb) <= 0.5,
+                 qPrintable(QStringLiteral("%1 dBTP against ffmpeg's %2").arg(truePeakDb).arg(d.truePeakDb)));
+    }
+
+    // An album's loudness is that of its tracks played one after another, not their average.
+    void albumIsTheWholeProgramme()
+    {
+        // Close enough that the gate keeps both.
+        const QByteArray loud = decode(sine(-18, 2, 12), 2, 48000).samples;
+        const QByteArray quiet = decode(sine(-24, 2, 6), 2, 48000).samples;
+        const LoudnessMeter a = measure(loud, 2, 48000);
+        const LoudnessMeter b = measure(quiet, 2, 48000);
+        const LoudnessMeter whole = measure(loud + quiet, 2, 48000);
+        const double album = LoudnessMeter::integratedOf({&a, &b});
+        // Only the few blocks that straddle the join differ.
+        QVERIFY2(std::abs(album - whole.integrated()) < 0.15,
+                 qPrintable(QStringLiteral("%1 against %2").arg(album).arg(whole.integrated())));
+        QVERIFY(std::abs(album - (a.integrated() + b.integrated()) / 2) > 1);
+        QVERIFY(std::isinf(LoudnessMeter::integratedOf({})));
+    }
+
+    void tagTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("gain") << ReplayGain::gainText(ReplayGain::gainFor(-10.11)) << "-7.89 dB";
+        QTest::newRow("positive gain") << ReplayGain::gainText(ReplayGain::gainFor(-20.104)) << "2.10 dB";
+        QTest::newRow("no minus zero") << ReplayGain::gainText(-0.004) << "0.00 dB";
+        QTest::newRow("peak") << ReplayGain::peakText(0.98883129) << "0.988831";
+        QTest::newRow("r128 at its reference") << QString::number(ReplayGain::r128Gain(-23)) << "0";
+        QTest::newRow("r128 q7.8") << QString::number(ReplayGain::r128Gain(-13)) << "-2560";
+        QTest::newRow("r128 kept in 16 bits") << QString::number(ReplayGain::r128Gain(-200)) << "32767";
+    }
+
+    void tagTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+
+    void unusableFormatsAreRefused()
+    {
+        QVERIFY(!LoudnessMeter(0, 48000).isValid());
+        QVERIFY(!LoudnessMeter(2, 0).isValid());
+        LoudnessMeter none(0, 48000);
+        none.add(nullptr, 10);
+        QVERIFY(std::isinf(none.integrated()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoudness)
+#include "tst_loudness.moc"
