@@ -29,6 +29,8 @@ qint32 writeHandle(Handle handle, const void *buffer, qint32 count);
 // True when a read would not block (data waiting or the writers are gone).
 bool waitReadable(Handle handle, int msecs);
 
+constexpr int maxExtraOutputs = 4;
+
 struct SpawnRequest
 {
     QByteArray program;
@@ -38,13 +40,16 @@ struct SpawnRequest
     Handle stdIn = NoHandle;       // NoHandle: the child shares the parent's stream
     Handle stdOut = NoHandle;
     Handle stdErr = NoHandle;
+    // More streams the child writes: its descriptors 3, 4, ... in this order (at most maxExtraOutputs).
+    QList<Handle> extraOutputs;
     bool suspended = false;
     bool newProcessGroup = false;
     int niceness = 0;
 };
 
 // Starts the child; returns 0 and its id, or the system error code (2 for a missing program). The
-// child has no descriptor but its standard streams and is killed when this process dies.
+// child has no descriptor but its standard streams and its extra outputs, and is killed when this
+// process dies.
 // TOLVANE_PROCESS_FALLBACKS in the environment makes spawn and waitChildFor do without close_range
 // and pidfd, as on older kernels, so those ways can be tested too.
 int spawn(const SpawnRequest &request, qint64 &pid);

@@ -120,7 +120,7 @@ std::vector<char *> pointers(QList<QByteArray> &texts)
 
 // Closes every descriptor above 2 but keep by walking the descriptor table; for kernels without
 // close_range. Entries are read into a buffer on the stack: nothing here may allocate.
-void closeListedDescriptors(int keep)
+void closeListedDescriptors(int keep, int first)
 {
     const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
@@ -128,7 +128,7 @@ void closeListedDescriptors(int keep)
         const rlim_t last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                                 ? limit.rlim_cur
                                 : rlim_t(1) << 20;
-        for (rlim_t fd = 3; fd < last; ++fd)
+        for (rlim_t fd = rlim_t(first); fd < last; ++fd)
             if (int(fd) != keep)
                 ::close(int(fd));
         return;
@@ -151,7 +151,7 @@ void closeListedDescriptors(int keep)
                     continue;
                 for (; *name >= '0' && *name <= '9'; ++name)
                     fd = fd * 10 + (*name - '0');
-                if (fd > 2 && fd != keep && fd != dir) {
+                if (fd >= first && fd != keep && fd != dir) {
                     ::close(fd);
                     closedAny = true;
                 }
@@ -161,17 +161,18 @@ void closeListedDescriptors(int keep)
     ::close(dir);
 }
 
-// The child gets its three standard streams and nothing else, whatever flags the parent's
-// descriptors carry; keep (close-on-exec) reports a failed exec.
-void closeOtherDescriptors(int keep, bool withoutCloseRange)
+// The child gets the descriptors below first (its standard streams and extra outputs) and nothing
+// else, whatever flags the parent's descriptors carry; keep (close-on-exec) reports a failed exec.
+void closeOtherDescriptors(int keep, int first, bool withoutCloseRange)
 {
     if (!withoutCloseRange) {
-        const bool closed = (keep <= 3 || ::syscall(SYS_close_range, 3u, unsigned(keep - 1), 0u) == 0) &&
-                            ::syscall(SYS_close_range, unsigned(qMax(keep + 1, 3)), ~0u, 0u) == 0;
+        const bool closed =
+            (keep <= first || ::syscall(SYS_close_range, unsigned(first), unsigned(keep - 1), 0u) == 0) &&
+            ::syscall(SYS_close_range, unsigned(qMax(keep + 1, first)), ~0u, 0u) == 0;
         if (closed)
             return;
     }
-    closeListedDescriptors(keep);
+    closeListedDescriptors(keep, first);
 }
 
 // Only async-signal-safe calls from here on: the parent has other threads.
@@ -193,7 +194,28 @@ void closeOtherDescriptors(int keep, bool withoutCloseRange)
         else if (::dup2(fd, target) < 0)
             goto failed;
     }
-    closeOtherDescriptors(errorPipe, fallbacks);
+    {
+        // The extra outputs become 3, 4, ...: what sits there now (the error pipe, a source) moves above
+        // them first, so that no copy overwrites another.
+        const int extras = int(r.extraOutputs.size());
+        const int first = 3 + extras;
+        int sources[maxExtraOutputs];
+        for (int i = 0; i < extras; ++i) {
+            sources[i] = ::fcntl(int(r.extraOutputs.at(i)), F_DUPFD_CLOEXEC, first);
+            if (sources[i] < 0)
+                goto failed;
+        }
+        if (errorPipe < first) {
+            errorPipe = ::fcntl(errorPipe, F_DUPFD_CLOEXEC, first);
+            if (errorPipe < 0)
+                ::_exit(127);
+        }
+        for (int i = 0; i < extras; ++i) {
+            if (::dup2(sources[i], 3 + i) < 0)
+                goto failed;
+        }
+        closeOtherDescriptors(errorPipe, first, fallbacks);
+    }
     if (!r.directory.isEmpty() && ::chdir(r.directory.constData()) != 0)
         goto failed;
     if (r.newProcessGroup)
@@ -231,6 +253,8 @@ static pid_t startChild(const SpawnRequest &request, char *const *argv, char *co
 
 int spawn(const SpawnRequest &request, qint64 &pid)
 {
+    if (request.extraOutputs.size() > maxExtraOutputs)
+        return EINVAL;
     QList<QByteArray> arguments = request.arguments;
     if (arguments.isEmpty())
         arguments.append(request.program);

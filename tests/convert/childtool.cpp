@@ -65,6 +65,12 @@ int main(int argc, char **argv)
             for (const int fd : fds)
                 line += (line.empty() ? "" : " ") + std::to_string(fd);
             put(stdout, line);
+        } else if (cmd == "fd3") {
+            // A second output, as an encoder writes one to pipe:3.
+            const std::string text = arg;
+            if (write(3, text.data(), text.size()) != ssize_t(text.size()))
+                return 3;
+            ++i;
         } else if (cmd == "sleep") {
             usleep(useconds_t(std::strtoul(arg, nullptr, 10)) * 1000), ++i;
         } else if (cmd == "exit") {

@@ -1,5 +1,6 @@
 #include "convert/commandline.h"
 #include "convert/process.h"
+#include "convert/processbackend.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void inputReachesTheChild();
     void writingToAGoneReaderGivesZero();
     void childGetsOnlyItsStandardStreams_data();
+    void extraOutputsAreTheNextDescriptors_data();
+    void extraOutputsAreTheNextDescriptors();
     void childGetsOnlyItsStandardStreams();
     void pipeStreamsRefuseMisuse();
     void seekSkipsForwardByReading();
@@ -284,6 +287,49 @@ void TestProcess::writingToAGoneReaderGivesZero()
     p.Execute();
     QVERIFY(p.WaitOnExit());
     QCOMPARE(p.Input()->Write("x", 1), 0);
+}
+
+void TestProcess::extraOutputsAreTheNextDescriptors_data()
+{
+    addKernelRows();
+}
+
+// A child with two extra outputs finds them as its descriptors 3 and 4, and has nothing else open.
+void TestProcess::extraOutputsAreTheNextDescriptors()
+{
+    QFETCH(bool, olderKernel);
+    const OlderKernel kernel(olderKernel);
+    using namespace ProcessBackend;
+    Pipe out, extra, unused;
+    QCOMPARE(createPipe(out), 0);
+    QCOMPARE(createPipe(extra), 0);
+    QCOMPARE(createPipe(unused), 0);
+    SpawnRequest r;
+    r.program = QFile::encodeName(Tool);
+    r.arguments = {r.program, "fds", "fd3", "measured"};
+    r.stdOut = out.writeEnd;
+    r.extraOutputs = {extra.writeEnd, unused.writeEnd};
+    qint64 pid = 0;
+    QCOMPARE(spawn(r, pid), 0);
+    for (const Handle h : {out.writeEnd, extra.writeEnd, unused.writeEnd})
+        closeHandle(h);
+    const auto readAllOf = [](Handle h) {
+        QByteArray all;
+        char buffer[256];
+        for (qint32 n; (n = readHandle(h, buffer, sizeof buffer)) > 0;)
+            all.append(buffer, n);
+        return all;
+    };
+    QCOMPARE(readAllOf(out.readEnd), QByteArray("0 1 2 3 4"));
+    QCOMPARE(readAllOf(extra.readEnd), QByteArray("measured"));
+    QCOMPARE(readAllOf(unused.readEnd), QByteArray());
+    int code = -1;
+    QCOMPARE(waitChild(pid, true, code), WaitResult::Exited);
+    QCOMPARE(code, 0);
+    for (const Handle h : {out.readEnd, extra.readEnd, unused.readEnd})
+        closeHandle(h);
+    r.extraOutputs = QList<Handle>(maxExtraOutputs + 1, out.readEnd);
+    QCOMPARE(spawn(r, pid), EINVAL);
 }
 
 void TestProcess::childGetsOnlyItsStandardStreams_data()
