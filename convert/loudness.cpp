@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 struct LoudnessMeter::State
@@ -73,6 +74,32 @@ double LoudnessMeter::integratedOf(const std::vector<const LoudnessMeter *> &met
         ebur128_loudness_global_multiple(states.data(), states.size(), &lufs) != EBUR128_SUCCESS)
         return -std::numeric_limits<double>::infinity();
     return lufs;
+}
+
+LoudnessMeter measurePipe(ProcessBackend::Handle readEnd, unsigned channels, unsigned long sampleRate)
+{
+    LoudnessMeter meter(channels, sampleRate);
+    if (!meter.isValid())
+        return meter;
+    const std::size_t frameBytes = sizeof(float) * channels;
+    // A whole number of frames; a read may end inside one, whose bytes wait for the next.
+    constexpr std::size_t framesPerRead = 4096;
+    std::vector<char> buffer(frameBytes * framesPerRead);
+    std::vector<float> samples(framesPerRead * channels); // aligned for the library
+    std::size_t held = 0;
+    for (;;) {
+        const qint32 n =
+            ProcessBackend::readHandle(readEnd, buffer.data() + held, qint32(buffer.size() - held));
+        if (n <= 0)
+            break;
+        held += std::size_t(n);
+        const std::size_t frames = held / frameBytes;
+        std::memcpy(samples.data(), buffer.data(), frames * frameBytes);
+        meter.add(samples.data(), frames);
+        held -= frames * frameBytes;
+        std::memmove(buffer.data(), buffer.data() + frames * frameBytes, held);
+    }
+    return meter;
 }
 
 namespace ReplayGain {

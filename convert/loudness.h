@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processbackend.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -39,6 +41,10 @@ private:
     std::unique_ptr<State> m_state;
     unsigned m_channels = 0;
 };
+
+// Reads interleaved 32-bit floats from a pipe until its writer closes it, as an encoder writes its
+// decoded audio to pipe:3, and measures them. Blocks: meant for a thread of its own beside the encoder.
+LoudnessMeter measurePipe(ProcessBackend::Handle readEnd, unsigned channels, unsigned long sampleRate);
 
 // ReplayGain 2.0 values and their texts, each format's way of writing them.
 namespace ReplayGain {

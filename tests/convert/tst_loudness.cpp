@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -133,6 +134,37 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 against %2").arg(album).arg(whole.integrated())));
         QVERIFY(std::abs(album - (a.integrated() + b.integrated()) / 2) > 1);
         QVERIFY(std::isinf(LoudnessMeter::integratedOf({})));
+    }
+
+    // The encoder writes its decoded audio to a second output while it encodes: measured from that one
+    // read, the loudness is the output's as a player decodes it.
+    void measuredFromTheEncodersSecondOutput()
+    {
+        QTemporaryDir dir;
+        const QByteArray output = QFile::encodeName(dir.filePath(QStringLiteral("out.mp3")));
+        using namespace ProcessBackend;
+        Pipe decoded;
+        QCOMPARE(createPipe(decoded), 0);
+        SpawnRequest r;
+        r.program = resolveProgram("ffmpeg");
+        const QByteArray source = "aevalsrc=0.1*sin(2*PI*440*t)|0.05*sin(2*PI*660*t):s=44100:d=8";
+        const QByteArray encode = "-map 0:a -c:a libmp3lame -b:a 128k";
+        const QByteArray second = "-map 0:a -f f32le -ac 2 -ar 44100 pipe:3";
+        r.arguments = QByteArrayList{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", source} +
+                      encode.split(' ') + QByteArrayList{output} + second.split(' ');
+        r.extraOutputs = {decoded.writeEnd};
+        qint64 pid = 0;
+        QCOMPARE(spawn(r, pid), 0);
+        closeHandle(decoded.writeEnd);
+        const LoudnessMeter meter = measurePipe(decoded.readEnd, 2, 44100);
+        closeHandle(decoded.readEnd);
+        int code = -1;
+        QCOMPARE(waitChild(pid, true, code), WaitResult::Exited);
+        QCOMPARE(code, 0);
+        QVERIFY(QFileInfo(QFile::decodeName(output)).size() > 0);
+        const double input = decode(QString::fromUtf8(source), 2, 44100).lufs;
+        QVERIFY2(std::abs(meter.integrated() - input) <= 0.1,
+                 qPrintable(QStringLiteral("%1 against the input's %2").arg(meter.integrated()).arg(input)));
     }
 
     void tagTexts_data()
