@@ -204,6 +204,12 @@ void TProcess::Execute()
         request.stdOut = out.writeEnd;
         request.stdErr = merged ? out.writeEnd : err.writeEnd;
     }
+    std::vector<ProcessBackend::Pipe> extra(usePipes ? std::size_t(m_extraOutputCount) : 0);
+    for (ProcessBackend::Pipe &p : extra) {
+        if (!error)
+            error = ProcessBackend::createPipe(p);
+        request.extraOutputs.append(p.writeEnd);
+    }
 
     qint64 pid = 0;
     if (!error)
@@ -215,6 +221,14 @@ void TProcess::Execute()
         if (!merged)
             ProcessBackend::closeHandle(err.writeEnd);
         CreateStreams(in.writeEnd, out.readEnd, err.readEnd);
+    }
+    // Only the child writes them: its end is the one that tells the reader the output has ended.
+    for (const ProcessBackend::Pipe &p : extra) {
+        ProcessBackend::closeHandle(p.writeEnd);
+        if (error)
+            ProcessBackend::closeHandle(p.readEnd);
+        else
+            m_extraOutputs.push_back(std::make_unique<TInputPipeStream>(p.readEnd));
     }
     if (error)
         throw EProcess(
@@ -353,8 +367,26 @@ void TProcess::CreateStreams(ProcessBackend::Handle InHandle, ProcessBackend::Ha
         m_stderr = std::make_unique<TInputPipeStream>(ErrHandle);
 }
 
+void TProcess::setExtraOutputs(int count)
+{
+    m_extraOutputCount = qBound(0, count, ProcessBackend::maxExtraOutputs);
+}
+
+TInputPipeStream *TProcess::ExtraOutput(int i) const
+{
+    return i >= 0 && i < int(m_extraOutputs.size()) ? m_extraOutputs[std::size_t(i)].get() : nullptr;
+}
+
+void TProcess::CloseExtraOutputs()
+{
+    for (const auto &stream : m_extraOutputs)
+        ProcessBackend::closeHandle(stream->Handle());
+    m_extraOutputs.clear();
+}
+
 void TProcess::FreeStreams()
 {
+    CloseExtraOutputs();
     CloseStderr();
     CloseOutput();
     CloseInput();

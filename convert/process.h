@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class EProcess : public Exception
 {
@@ -145,6 +146,13 @@ public:
     TOutputPipeStream *Input() const { return m_input.get(); }
     TInputPipeStream *Output() const { return m_output.get(); }
     TInputPipeStream *Stderr() const { return m_stderr.get(); }
+    // More outputs of the child beside its standard streams, its descriptors 3, 4, ... (with pipes
+    // only; at most ProcessBackend::maxExtraOutputs): an encoder's decoded audio on pipe:3.
+    void setExtraOutputs(int count);
+    int extraOutputs() const { return m_extraOutputCount; }
+    // The reading end of extra output i after Execute; null when there is none.
+    TInputPipeStream *ExtraOutput(int i) const;
+    void CloseExtraOutputs();
 
     // Raises EProcess when the child cannot be started.
     virtual void Execute();
@@ -200,4 +208,6 @@ private:
     std::unique_ptr<TOutputPipeStream> m_input;
     std::unique_ptr<TInputPipeStream> m_output;
     std::unique_ptr<TInputPipeStream> m_stderr;
+    int m_extraOutputCount = 0;
+    std::vector<std::unique_ptr<TInputPipeStream>> m_extraOutputs;
 };

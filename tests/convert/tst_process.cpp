@@ -330,6 +330,18 @@ void TestProcess::extraOutputsAreTheNextDescriptors()
         closeHandle(h);
     r.extraOutputs = QList<Handle>(maxExtraOutputs + 1, out.readEnd);
     QCOMPARE(spawn(r, pid), EINVAL);
+
+    // The same through the runner: the output ends when the child does.
+    TProcess p;
+    p.setCommandLine(toolLine(QStringLiteral("fds fd3 measured")));
+    p.setOptions(poUsePipes | poStderrToOutPut);
+    p.setExtraOutputs(1);
+    p.Execute();
+    QCOMPARE(readAll(p.Output()), QByteArray("0 1 2 3"));
+    QVERIFY(p.ExtraOutput(0) && !p.ExtraOutput(1));
+    QCOMPARE(readAll(p.ExtraOutput(0)), QByteArray("measured"));
+    QVERIFY(p.WaitOnExit());
+    QCOMPARE(p.ExitStatus(), 0u);
 }
 
 void TestProcess::childGetsOnlyItsStandardStreams_data()
