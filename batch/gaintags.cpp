@@ -1,0 +1,146 @@
+#include "gaintags.h"
+
+#include "convert/loudness.h"
+
+#include <QFile>
+
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
+
+namespace {
+
+TagLib::String text(const QString &s)
+{
+    return TagLib::String(s.toStdString(), TagLib::String::UTF8);
+}
+
+// Name and value of each tag, in the ReplayGain convention.
+QList<std::pair<QString, QString>> replayGainFields(const GainTags &t)
+{
+    QList<std::pair<QString, QString>> fields{
+        {QStringLiteral("REPLAYGAIN_TRACK_GAIN"), ReplayGain::gainText(ReplayGain::gainFor(t.trackLufs))},
+        {QStringLiteral("REPLAYGAIN_TRACK_PEAK"), ReplayGain::peakText(t.trackPeak)}};
+    if (t.albumLufs)
+        fields.append({QStringLiteral("REPLAYGAIN_ALBUM_GAIN"),
+                       ReplayGain::gainText(ReplayGain::gainFor(*t.albumLufs))});
+    if (t.albumPeak)
+        fields.append({QStringLiteral("REPLAYGAIN_ALBUM_PEAK"), ReplayGain::peakText(*t.albumPeak)});
+    return fields;
+}
+
+const char *const allReplayGainNames[] = {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK",
+                                          "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK",
+                                          "REPLAYGAIN_REFERENCE_LOUDNESS"};
+
+void replaceComments(TagLib::Ogg::XiphComment *comment, const GainTags &t, bool opus)
+{
+    // Whatever spelling a tagger left, one of each remains: ours.
+    for (const char *name : allReplayGainNames)
+        comment->removeFields(name);
+    comment->removeFields("R128_TRACK_GAIN");
+    comment->removeFields("R128_ALBUM_GAIN");
+    if (opus) {
+        comment->addField("R128_TRACK_GAIN", TagLib::String::number(ReplayGain::r128Gain(t.trackLufs)));
+        if (t.albumLufs)
+            comment->addField("R128_ALBUM_GAIN", TagLib::String::number(ReplayGain::r128Gain(*t.albumLufs)));
+        return;
+    }
+    for (const auto &[name, value] : replayGainFields(t))
+        comment->addField(text(name), text(value));
+}
+
+bool writeMp3(const QByteArray &path, const GainTags &t)
+{
+    TagLib::MPEG::File file(path.constData(), false);
+    if (!file.isValid())
+        return false;
+    TagLib::ID3v2::Tag *tag = file.ID3v2Tag(true);
+    for (const char *name : allReplayGainNames) {
+        // Players read the descriptions without regard to case: taggers write both spellings.
+        for (const QString &spelling : {QString::fromLatin1(name), QString::fromLatin1(name).toLower()}) {
+            while (auto *frame = TagLib::ID3v2::UserTextIdentificationFrame::find(tag, text(spelling)))
+                tag->removeFrame(frame);
+        }
+    }
+    for (const auto &[name, value] : replayGainFields(t)) {
+        auto *frame = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF8);
+        frame->setDescription(text(name));
+        frame->setText(text(value));
+        tag->addFrame(frame);
+    }
+    // Other tags the file has (ID3v1, APE) stay as they are.
+    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                     TagLib::File::DoNotDuplicate);
+}
+
+bool writeM4a(const QByteArray &path, const GainTags &t)
+{
+    TagLib::MP4::File file(path.constData(), false);
+    if (!file.isValid() || !file.tag())
+        return false;
+    TagLib::MP4::Tag *tag = file.tag();
+    for (const char *name : allReplayGainNames) {
+        for (const QString &spelling : {QString::fromLatin1(name), QString::fromLatin1(name).toLower()})
+            tag->removeItem(text(QStringLiteral("----:com.apple.iTunes:") + spelling));
+    }
+    for (const auto &[name, value] : replayGainFields(t))
+        tag->setItem(TagLib::String("----:com.apple.iTunes:") + text(name.toLower()),
+                     TagLib::MP4::Item(TagLib::StringList(text(value))));
+    return file.save();
+}
+
+} // namespace
+
+namespace GainTagWriter {
+
+bool canTag(const QString &format)
+{
+    static const QStringList tagged{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("ogg"),
+                                    QStringLiteral("opus"), QStringLiteral("m4a")};
+    return tagged.contains(format.toLower());
+}
+
+bool write(const QString &path, const QString &format, const GainTags &tags, QString *why)
+{
+    const QString kind = format.toLower();
+    if (!canTag(kind)) {
+        *why = QStringLiteral("%1 files carry no loudness tags").arg(format.toUpper());
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    bool written = false;
+    if (kind == QLatin1String("mp3")) {
+        written = writeMp3(name, tags);
+    } else if (kind == QLatin1String("m4a")) {
+        written = writeM4a(name, tags);
+    } else if (kind == QLatin1String("flac")) {
+        TagLib::FLAC::File file(name.constData(), false);
+        if (file.isValid()) {
+            replaceComments(file.xiphComment(true), tags, false);
+            written = file.save();
+        }
+    } else if (kind == QLatin1String("opus")) {
+        TagLib::Ogg::Opus::File file(name.constData(), false);
+        if (file.isValid() && file.tag()) {
+            replaceComments(file.tag(), tags, true);
+            written = file.save();
+        }
+    } else {
+        TagLib::Ogg::Vorbis::File file(name.constData(), false);
+        if (file.isValid() && file.tag()) {
+            replaceComments(file.tag(), tags, false);
+            written = file.save();
+        }
+    }
+    if (!written)
+        *why = QStringLiteral("the loudness tags could not be written");
+    return written;
+}
+
+} // namespace GainTagWriter
