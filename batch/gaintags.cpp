@@ -34,6 +34,12 @@ QList<std::pair<QString, QString>> replayGainFields(const GainTags &t)
     return fields;
 }
 
+// Taggers write the names in capitals or in small letters; players read either.
+QStringList spellingsOf(const char *name)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(name).toLower()};
+}
+
 const char *const allReplayGainNames[] = {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK",
                                           "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK",
                                           "REPLAYGAIN_REFERENCE_LOUDNESS"};
@@ -62,8 +68,7 @@ bool writeMp3(const QByteArray &path, const GainTags &t)
         return false;
     TagLib::ID3v2::Tag *tag = file.ID3v2Tag(true);
     for (const char *name : allReplayGainNames) {
-        // Players read the descriptions without regard to case: taggers write both spellings.
-        for (const QString &spelling : {QString::fromLatin1(name), QString::fromLatin1(name).toLower()}) {
+        for (const QString &spelling : spellingsOf(name)) {
             while (auto *frame = TagLib::ID3v2::UserTextIdentificationFrame::find(tag, text(spelling)))
                 tag->removeFrame(frame);
         }
@@ -86,7 +91,7 @@ bool writeM4a(const QByteArray &path, const GainTags &t)
         return false;
     TagLib::MP4::Tag *tag = file.tag();
     for (const char *name : allReplayGainNames) {
-        for (const QString &spelling : {QString::fromLatin1(name), QString::fromLatin1(name).toLower()})
+        for (const QString &spelling : spellingsOf(name))
             tag->removeItem(text(QStringLiteral("----:com.apple.iTunes:") + spelling));
     }
     for (const auto &[name, value] : replayGainFields(t))

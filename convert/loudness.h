@@ -21,7 +21,6 @@ public:
 
     // False when the library refused the format (no channels, a rate it cannot take).
     bool isValid() const { return m_state != nullptr; }
-    unsigned channels() const { return m_channels; }
     // Whole frames only: a trailing part of a frame is kept for the next call.
     void add(const float *samples, std::size_t frames);
 

@@ -149,7 +149,6 @@ public:
     // More outputs of the child beside its standard streams, its descriptors 3, 4, ... (with pipes
     // only; at most ProcessBackend::maxExtraOutputs): an encoder's decoded audio on pipe:3.
     void setExtraOutputs(int count);
-    int extraOutputs() const { return m_extraOutputCount; }
     // The reading end of extra output i after Execute; null when there is none.
     TInputPipeStream *ExtraOutput(int i) const;
     void CloseExtraOutputs();
