@@ -84,6 +84,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return cl;
 }
 
+RunOverrides overridesOf(const CommandLine &cl)
+{
+    return {cl.jobs,           cl.existing,      cl.format,   cl.track,
+            cl.trackLanguages, cl.splitChapters, cl.loudness, cl.loudnessTarget};
+}
+
 QString usageText()
 {
     return QStringLiteral(

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "batch/batchengine.h"
 #include "settings/config.h"
+#include "settings/options.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,12 @@ struct CommandLine
     std::optional<int> track;               // --track=: Options::trackChoices()
     QString trackLanguages;                 // --track=deu,eng
     bool splitChapters = false;             // --split-chapters
-    QString error;                          // an option value the program does not understand
+    std::optional<Options::Loudness> loudness; // --loudness=off|tags|normalize
+    std::optional<double> loudnessTarget;      // --loudness-target=LUFS
+    QString error;                             // an option value the program does not understand
 };
 
 CommandLine parseCommandLine(const QStringList &arguments);
+// The choices of this run that hold over the stored settings.
+RunOverrides overridesOf(const CommandLine &cl);
 QString usageText();

@@ -67,7 +67,7 @@ int runWithoutWindow(int argc, char **argv, const CommandLine &cl)
     queue.setRefreshHook([] { QCoreApplication::processEvents(); });
     BatchEngine engine(
         queue, app.settings,
-        RunOverrides{cl.jobs, cl.existing, cl.format, cl.track, cl.trackLanguages, cl.splitChapters});
+        overridesOf(cl));
     UnattendedRun run(queue, engine);
     // Each file is read before it is converted, to choose between copying and encoding: the first one is
     // read on a thread of its own from the start (below). The parsers that check outputs are readied

@@ -59,7 +59,7 @@ int runWithWindow(int argc, char **argv)
     });
     Tmainform window(
         app.settings, cl.arguments,
-        RunOverrides{cl.jobs, cl.existing, cl.format, cl.track, cl.trackLanguages, cl.splitChapters});
+        overridesOf(cl));
     signalled = &window;
     if (pendingSignal != 0)
         window.stopForSignal(pendingSignal);

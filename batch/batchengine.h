@@ -5,6 +5,7 @@
 
 #include "mediainfo/sourceaudio.h"
 #include "settings/config.h"
+#include "settings/options.h"
 
 #include <QDateTime>
 
@@ -30,6 +31,8 @@ struct RunOverrides
     std::optional<int> track;  // Options::trackChoices(), with its languages
     QString trackLanguages;
     bool splitChapters = false;
+    std::optional<Options::Loudness> loudness;
+    std::optional<double> loudnessTarget; // LUFS
 };
 
 // What the batch asks a person. Without one, nobody is there: a question counts as unanswered.

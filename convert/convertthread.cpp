@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <exception>
+#include <future>
+#include <iterator>
 
 namespace {
 
@@ -41,14 +43,23 @@ void TConvertThread::run()
 void TConvertThread::Execute()
 {
     bool success = false;
+    std::vector<LoudnessMeter> measured;
     {
         // Released before the report: once it arrives, nothing of this file is left open or running.
         TProcess process;
+        // Read beside the encoder's messages, each to the end of its pipe, which comes with the encoder's.
+        std::vector<std::future<std::vector<LoudnessMeter>>> readers;
         try {
             process.setCommandLine(encoderCommandLine(m_encoderPath, m_inputFile, m_arguments));
             process.setOptions(poUsePipes | poStderrToOutPut | poNoConsole);
+            process.setExtraOutputs(int(Measures.size()));
             // A missing or unstartable encoder is just a failed file.
             process.Execute();
+            for (int i = 0; i < int(Measures.size()); ++i)
+                readers.push_back(std::async(std::launch::async, [handle = process.ExtraOutput(i)->Handle(),
+                                                                  request = Measures[std::size_t(i)]] {
+                    return measurePipe(handle, request);
+                }));
             success = convert(process);
         } catch (...) {
             // Giving up on the file: its encoder is not left running behind the next one.
@@ -56,19 +67,23 @@ void TConvertThread::Execute()
                 process.WaitOnExit();
             m_failureText = failureOf(std::current_exception());
         }
+        for (auto &reader : readers) {
+            std::vector<LoudnessMeter> meters = reader.get();
+            std::move(meters.begin(), meters.end(), std::back_inserter(measured));
+        }
     }
     // With the encoder gone the output is complete and may be read as a whole.
     if (success)
-        success = verify();
+        success = verify(measured);
     reportFinish(success);
 }
 
-bool TConvertThread::verify()
+bool TConvertThread::verify(std::vector<LoudnessMeter> &measured)
 {
     if (!Verify)
         return true;
     try {
-        m_failureText = Verify();
+        m_failureText = Verify(measured);
     } catch (...) {
         m_failureText = failureOf(std::current_exception());
         return false;

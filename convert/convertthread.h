@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loudness.h"
+
 #include <QByteArray>
 #include <QThread>
 #include <exception>
@@ -16,8 +18,9 @@ public:
     using ProgressEvent =
         std::function<void(TConvertThread *Sender, qint32 Min, qint32 Max, qint32 Position)>;
     using FinishEvent = std::function<void(TConvertThread *Sender, quint8 Failed)>;
-    // Empty when the output is good, otherwise why it is not.
-    using VerifyEvent = std::function<QString()>;
+    // Empty when the output is good, otherwise why it is not. Gets the measures of Measures, in their
+    // order and their ranges' order, to be taken.
+    using VerifyEvent = std::function<QString(std::vector<LoudnessMeter> &measured)>;
 
     // Created not yet running; start() lets it run.
     TConvertThread(const QString &InputFile, const QString &EncoderPath, const QString &Arguments);
@@ -41,6 +44,9 @@ public:
     // Called on this thread once the encoder has ended well, before the finish report; a text fails
     // the file with that text. Unset: the encoder's word is final. Set it before start().
     VerifyEvent Verify;
+    // Decoded streams the encoder writes to its descriptors 3, 4, ... (their outputs are on its
+    // command line), measured as they come. Set it before start().
+    std::vector<MeasureRequest> Measures;
 
     // Seconds the encoder may show no sign of life (see StallWatch) before it is killed and the file
     // fails; 0: no limit. Set it before start().
@@ -62,7 +68,7 @@ protected:
 
 private:
     bool convert(TProcess &process);
-    bool verify();
+    bool verify(std::vector<LoudnessMeter> &measured);
     void ParseOutput(const QByteArray &Block, bool startsLine);
     static QString failureOf(const std::exception_ptr &error);
     void Synchronize(const std::function<void()> &call);

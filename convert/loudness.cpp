@@ -76,17 +76,34 @@ double LoudnessMeter::integratedOf(const std::vector<const LoudnessMeter *> &met
     return lufs;
 }
 
-LoudnessMeter measurePipe(ProcessBackend::Handle readEnd, unsigned channels, unsigned long sampleRate)
+QString measureOutputText(const MeasureRequest &request, int descriptor)
 {
-    LoudnessMeter meter(channels, sampleRate);
-    if (!meter.isValid())
-        return meter;
-    const std::size_t frameBytes = sizeof(float) * channels;
+    return QStringLiteral("-map 0:%1 -vn -sn -dn -ac %2 -ar %3 -c:a pcm_f32le -f f32le pipe:%4")
+        .arg(request.stream)
+        .arg(request.channels)
+        .arg(request.sampleRate)
+        .arg(descriptor);
+}
+
+qint64 frameAt(qint64 msecs, unsigned long sampleRate)
+{
+    return msecs < 0 ? -1 : qint64(std::llround(double(msecs) * double(sampleRate) / 1000.0));
+}
+
+std::vector<LoudnessMeter> measurePipe(ProcessBackend::Handle readEnd, const MeasureRequest &request)
+{
+    std::vector<LoudnessMeter> meters;
+    for (std::size_t i = 0; i < request.ranges.size(); ++i)
+        meters.emplace_back(request.channels, request.sampleRate);
+    const unsigned channels = request.channels;
+    const std::size_t frameBytes = sizeof(float) * std::max(1u, channels);
     // A whole number of frames; a read may end inside one, whose bytes wait for the next.
     constexpr std::size_t framesPerRead = 4096;
     std::vector<char> buffer(frameBytes * framesPerRead);
-    std::vector<float> samples(framesPerRead * channels); // aligned for the library
+    std::vector<float> samples(framesPerRead * std::max(1u, channels)); // aligned for the library
     std::size_t held = 0;
+    qint64 position = 0; // frames read before this block
+    // Read to the end even when nothing can be measured: a writer must never block on a full pipe.
     for (;;) {
         const qint32 n =
             ProcessBackend::readHandle(readEnd, buffer.data() + held, qint32(buffer.size() - held));
@@ -95,11 +112,27 @@ LoudnessMeter measurePipe(ProcessBackend::Handle readEnd, unsigned channels, uns
         held += std::size_t(n);
         const std::size_t frames = held / frameBytes;
         std::memcpy(samples.data(), buffer.data(), frames * frameBytes);
-        meter.add(samples.data(), frames);
+        for (std::size_t i = 0; i < meters.size(); ++i) {
+            const FrameRange &r = request.ranges[i];
+            const qint64 from = std::max(position, r.first);
+            const qint64 to =
+                r.end < 0 ? position + qint64(frames) : std::min(position + qint64(frames), r.end);
+            if (to > from)
+                meters[i].add(samples.data() + (from - position) * channels, std::size_t(to - from));
+        }
+        position += qint64(frames);
         held -= frames * frameBytes;
         std::memmove(buffer.data(), buffer.data() + frames * frameBytes, held);
     }
-    return meter;
+    return meters;
+}
+
+LoudnessMeter measurePipe(ProcessBackend::Handle readEnd, unsigned channels, unsigned long sampleRate)
+{
+    MeasureRequest request;
+    request.channels = channels;
+    request.sampleRate = sampleRate;
+    return std::move(measurePipe(readEnd, request).front());
 }
 
 namespace ReplayGain {

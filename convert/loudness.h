@@ -41,8 +41,33 @@ private:
     unsigned m_channels = 0;
 };
 
+// A stretch of a stream in frames from its start, such as one chapter: [first, end), end -1 for all.
+struct FrameRange
+{
+    qint64 first = 0;
+    qint64 end = -1;
+};
+
+// One decoded stream an encoder writes beside its outputs, and the stretches of it measured apart.
+struct MeasureRequest
+{
+    QString stream; // the encoder's specifier after "0:", "a:0" or "2"
+    unsigned channels = 0;
+    unsigned long sampleRate = 0;
+    std::vector<FrameRange> ranges{FrameRange()};
+};
+
+// The encoder's output that writes the request's stream to its descriptor: the channels and rate the
+// measure expects are asked for, so the samples are what the reader thinks they are.
+QString measureOutputText(const MeasureRequest &request, int descriptor);
+
+// The frames of a time span at a rate: where a chapter's piece starts or ends.
+qint64 frameAt(qint64 msecs, unsigned long sampleRate);
+
 // Reads interleaved 32-bit floats from a pipe until its writer closes it, as an encoder writes its
-// decoded audio to pipe:3, and measures them. Blocks: meant for a thread of its own beside the encoder.
+// decoded audio to pipe:3, and measures each range of them. Blocks: meant for a thread of its own
+// beside the encoder.
+std::vector<LoudnessMeter> measurePipe(ProcessBackend::Handle readEnd, const MeasureRequest &request);
 LoudnessMeter measurePipe(ProcessBackend::Handle readEnd, unsigned channels, unsigned long sampleRate);
 
 // ReplayGain 2.0 values and their texts, each format's way of writing them.

@@ -25,6 +25,7 @@ void TPipeConvert::Start(const QString &InputFile, const QString &EncoderPath, c
     };
     worker->OnFinish = [this](TConvertThread *Sender, quint8 Failed) { DoFinish(Sender, Failed); };
     worker->Verify = Verify;
+    worker->Measures = Measures;
     worker->setStallTimeout(m_stallTimeout);
     m_worker = worker;
     worker->start();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loudness.h"
+
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -33,7 +35,11 @@ public:
     // encoder has ended and before the end report. Each Start hands a copy to its worker, which may
     // still call it after this converter is gone: set it for that file before Start, and let it hold
     // copies of what it needs rather than widgets. Unset: the encoder's word is final.
-    std::function<QString()> Verify;
+    // The measures of Measures come with it, in their order and their ranges' order.
+    std::function<QString(std::vector<LoudnessMeter> &measured)> Verify;
+    // Decoded streams the encoder writes to its descriptors 3, 4, ..., whose outputs the arguments of
+    // Start name, measured while it works. Handed to the worker by Start, like Verify.
+    std::vector<MeasureRequest> Measures;
     // Kept for the caller: the list entry being converted.
     qint32 ListIndex = 0;
 

@@ -46,11 +46,14 @@ struct config
     bool smartcopy = true;                          // copy the audio when it already fits the chosen format
     int cover = 1;                                  // Options::Cover
     QString namepattern = QStringLiteral("{name}"); // the output file name: {name}, {title}, {artist}, ...
-    bool keepfolders = false; // files of an added folder keep their path below it, under the output folder
-    int track = 0;            // which audio stream: Options::trackChoices()
-    QString tracklangs;       // "deu, eng": the preferred languages, earliest first
-    bool chapters = false;    // one output per chapter
-    QString lastfolder;       // where Add Folder last found a folder
+    bool keepfolders = false;    // files of an added folder keep their path below it, under the output folder
+    int track = 0;               // which audio stream: Options::trackChoices()
+    QString tracklangs;          // "deu, eng": the preferred languages, earliest first
+    bool chapters = false;       // one output per chapter
+    QString lastfolder;          // where Add Folder last found a folder
+    int loudness = 0;            // Options::Loudness: off, ReplayGain tags, or normalised to a target
+    double loudnesstarget = -18; // LUFS that normalising aims at
+    double peakceiling = -1;     // dBTP the true peak of a normalised output stays under
 };
 
 enum class ExistingPolicy

@@ -36,6 +36,12 @@ const QStringList &formatKeys()
     return list;
 }
 
+const QList<int> &loudnessTargets()
+{
+    static const QList<int> list{-14, -16, -18, -23};
+    return list;
+}
+
 const QStringList &saveFilters()
 {
     static const QStringList list{QStringLiteral("MP3 files (*.mp3)|*.mp3"),

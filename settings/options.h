@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -66,5 +67,18 @@ enum class Cover
     Attached = 1,
     AttachedOrFrame = 2
 };
+
+// What is done about the outputs' loudness, in the order of the stored "loudness" value.
+enum class Loudness
+{
+    Off = 0,
+    Tags = 1,     // ReplayGain 2.0 tags: players level the tracks, the audio is untouched
+    Normalize = 2 // the audio scaled to the target, its true peak kept under the ceiling
+};
+
+// The targets offered, in LUFS; any value within the limits below is taken from the command line.
+const QList<int> &loudnessTargets();
+constexpr double lowestLoudnessTarget = -40;
+constexpr double highestLoudnessTarget = -5;
 
 } // namespace Options

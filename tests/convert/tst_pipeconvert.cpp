@@ -473,7 +473,7 @@ void TestPipeConvert::badEncoderEndsWithOneReport()
         e.attach(c, false);
         std::atomic<bool> checkedOnMainThread = false;
         if (!check.isNull())
-            c.Verify = [&checkedOnMainThread, check] {
+            c.Verify = [&checkedOnMainThread, check](std::vector<LoudnessMeter> &) {
                 checkedOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
                 return check;
             };
