@@ -1,14 +1,20 @@
 #include "config.h"
 
+#include "options.h"
 #include "platform/environment.h"
 #include "store.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
 
 const QString organisation = QStringLiteral("Morvexa");
 const QString application = QStringLiteral("quorrel");
+// dBTP: the settings window offers the same range.
+constexpr double lowestPeakCeiling = -9;
+constexpr double highestPeakCeiling = 0;
 
 // Reads one value; a bad one leaves the default and is remembered, so the rest still load.
 template <typename Reader, typename T>
@@ -23,6 +29,41 @@ void readInto(Reader reader, const SettingsStore &store, const QString &name, T 
         if (error && error->isEmpty())
             *error = e.message();
     }
+}
+
+// A reader of a number written as "-18" or "-16.5" within [lowest, highest]; anything else is told
+// rather than used as though it had been chosen.
+auto numberWithin(double lowest, double highest)
+{
+    return [lowest, highest](const SettingsStore &store, const QString &name) -> std::optional<double> {
+        const std::optional<QString> text = store.read(name);
+        if (!text)
+            return std::nullopt;
+        static const QRegularExpression decimal(
+            QStringLiteral("^\\s*[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\s*$"));
+        if (!decimal.match(*text).hasMatch())
+            throw EStoreError(QStringLiteral("Invalid data type for '%1'").arg(name));
+        const double value = text->trimmed().toDouble();
+        if (!(value >= lowest && value <= highest))
+            throw EStoreError(QStringLiteral("Failed to get data for '%1'").arg(name));
+        return value;
+    };
+}
+
+// A reader of a position in a fixed list of choices; one past the list is told the same way.
+auto integerWithin(int lowest, int highest)
+{
+    return [lowest, highest](const SettingsStore &store, const QString &name) -> std::optional<qint32> {
+        const std::optional<qint32> value = readInteger(store, name);
+        if (value && (*value < lowest || *value > highest))
+            throw EStoreError(QStringLiteral("Failed to get data for '%1'").arg(name));
+        return value;
+    };
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString flagText(bool b)
@@ -99,6 +140,12 @@ config LoadConfig(SettingsStore &store, QString *error)
     readInto(readString, store, QStringLiteral("tracklangs"), c.tracklangs, d.tracklangs, error);
     readInto(readFlag, store, QStringLiteral("chapters"), c.chapters, d.chapters, error);
     readInto(readString, store, QStringLiteral("lastfolder"), c.lastfolder, d.lastfolder, error);
+    readInto(integerWithin(int(Options::Loudness::Off), int(Options::Loudness::Normalize)), store,
+             QStringLiteral("loudness"), c.loudness, d.loudness, error);
+    readInto(numberWithin(Options::lowestLoudnessTarget, Options::highestLoudnessTarget), store,
+             QStringLiteral("loudnesstarget"), c.loudnesstarget, d.loudnesstarget, error);
+    readInto(numberWithin(lowestPeakCeiling, highestPeakCeiling), store, QStringLiteral("peakceiling"),
+             c.peakceiling, d.peakceiling, error);
     return c;
 }
 
@@ -156,6 +203,9 @@ void SaveConfig(SettingsStore &store, config c)
     put(QStringLiteral("tracklangs"), c.tracklangs);
     put(QStringLiteral("chapters"), flagText(c.chapters));
     put(QStringLiteral("lastfolder"), c.lastfolder);
+    putInt(QStringLiteral("loudness"), c.loudness);
+    put(QStringLiteral("loudnesstarget"), numberText(c.loudnesstarget));
+    put(QStringLiteral("peakceiling"), numberText(c.peakceiling));
     // The file is replaced as a whole, so a failure leaves the old one intact.
     if (!store.flush())
         throw EStoreError(QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("path")));

@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 #include "settings/config.h"
+#include "settings/options.h"
 #include "settings/store.h"
 
 #include <QDir>
@@ -71,6 +72,9 @@ private Q_SLOTS:
         QCOMPARE(c.smartcopy, true);
         QCOMPARE(c.cover, 1);
         QCOMPARE(c.aacbitrate, 3);
+        QCOMPARE(c.loudness, int(Options::Loudness::Off));
+        QCOMPARE(c.loudnesstarget, -18.0);
+        QCOMPARE(c.peakceiling, -1.0);
     }
 
     void saveAndLoadRoundTrip()
@@ -108,6 +112,9 @@ private Q_SLOTS:
         c.tracklangs = QStringLiteral("deu, eng");
         c.chapters = true;
         c.lastfolder = QStringLiteral("/videos/last");
+        c.loudness = 2;
+        c.loudnesstarget = -16.5;
+        c.peakceiling = -2.3;
         {
             FileSettingsStore store(m_file);
             QVERIFY(store.createKey());
@@ -143,9 +150,13 @@ private Q_SLOTS:
         QCOMPARE(r.tracklangs, c.tracklangs);
         QCOMPARE(r.chapters, true);
         QCOMPARE(r.lastfolder, c.lastfolder);
-        // 46 values, flags as 0 or 1.
-        QCOMPARE(readFile().count(QLatin1Char('\n')), 47);
+        QCOMPARE(r.loudness, 2);
+        QCOMPARE(r.loudnesstarget, -16.5);
+        QCOMPARE(r.peakceiling, -2.3);
+        // 49 values, flags as 0 or 1, numbers as a person would write them.
+        QCOMPARE(readFile().count(QLatin1Char('\n')), 50);
         QVERIFY(readFile().contains(QStringLiteral("samefolder=1")));
+        QVERIFY(readFile().contains(QStringLiteral("\nloudnesstarget=-16.5\npeakceiling=-2.3\n")));
     }
 
     void handEditedFileKeepsWhatCanBeRead()
@@ -283,6 +294,60 @@ private Q_SLOTS:
         QVERIFY(readBytes().startsWith(garbage));
         QCOMPARE(readString(FileSettingsStore(m_file), QStringLiteral("user")),
                  std::optional<QString>(QStringLiteral("Ann")));
+    }
+
+    // A loudness value that cannot be read or lies outside its range takes its default and is told;
+    // the others are still read.
+    void loudnessValuesAreCheckedAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("loudness");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<double>("ceiling");
+        const QString invalid = QStringLiteral("Invalid data type for '%1'");
+        const QString outside = QStringLiteral("Failed to get data for '%1'");
+        QTest::newRow("written by hand") << QByteArray("loudness=1\nloudnesstarget= -23 \npeakceiling=-1.0\n")
+                                         << QString() << 1 << -23.0 << -1.0;
+        QTest::newRow("at the limits") << QByteArray("loudness=0\nloudnesstarget=-40\npeakceiling=0\n")
+                                       << QString() << 0 << -40.0 << 0.0;
+        QTest::newRow("mode unknown") << QByteArray("loudness=3\nloudnesstarget=-14\n")
+                                      << outside.arg(QLatin1String("loudness")) << 0 << -14.0 << -1.0;
+        QTest::newRow("mode as text")
+            << QByteArray("loudness=tags\n") << invalid.arg(QLatin1String("loudness")) << 0 << -18.0 << -1.0;
+        QTest::newRow("target too low") << QByteArray("loudness=2\nloudnesstarget=-70\n")
+                                        << outside.arg(QLatin1String("loudnesstarget")) << 2 << -18.0 << -1.0;
+        QTest::newRow("target above -5")
+            << QByteArray("loudnesstarget=-4.9\n") << outside.arg(QLatin1String("loudnesstarget")) << 0
+            << -18.0 << -1.0;
+        QTest::newRow("target not a number")
+            << QByteArray("loudnesstarget=nan\npeakceiling=-3\n")
+            << invalid.arg(QLatin1String("loudnesstarget")) << 0 << -18.0 << -3.0;
+        QTest::newRow("target with a comma")
+            << QByteArray("loudnesstarget=-16,5\n") << invalid.arg(QLatin1String("loudnesstarget")) << 0
+            << -18.0 << -1.0;
+        QTest::newRow("ceiling above 0") << QByteArray("peakceiling=0.5\n")
+                                         << outside.arg(QLatin1String("peakceiling")) << 0 << -18.0 << -1.0;
+        QTest::newRow("ceiling too low") << QByteArray("peakceiling=-9.1\n")
+                                         << outside.arg(QLatin1String("peakceiling")) << 0 << -18.0 << -1.0;
+    }
+
+    void loudnessValuesAreCheckedAsRead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        QFETCH(int, loudness);
+        QFETCH(double, target);
+        QFETCH(double, ceiling);
+        writeFile("[Settings]\n" + text + "user=Ann\n");
+        FileSettingsStore store(m_file);
+        QString told;
+        const config c = LoadConfig(store, &told);
+        QCOMPARE(told, error);
+        QCOMPARE(c.loudness, loudness);
+        QCOMPARE(c.loudnesstarget, target);
+        QCOMPARE(c.peakceiling, ceiling);
+        QCOMPARE(c.user, QStringLiteral("Ann"));
     }
 
     void valueOutside32BitsIsReported()
