@@ -47,6 +47,25 @@ bool takeValueOption(const QString &arg, CommandLine &cl)
             cl.error =
                 QStringLiteral("--track takes default, all or language codes such as deu,eng: %1").arg(arg);
         }
+    } else if (arg.startsWith(QLatin1String("--loudness="))) {
+        static const QStringList modes{QStringLiteral("off"), QStringLiteral("tags"),
+                                       QStringLiteral("normalize")};
+        if (modes.contains(value))
+            cl.loudness = Options::Loudness(modes.indexOf(value));
+        else
+            cl.error = QStringLiteral("--loudness takes off, tags or normalize: %1").arg(arg);
+    } else if (arg.startsWith(QLatin1String("--loudness-target="))) {
+        // Only the sign a loudness has: "+5", "nan" and "inf" are no loudness to aim at.
+        bool ok = false;
+        const double lufs = value.startsWith(QLatin1Char('-')) ? value.toDouble(&ok) : 0;
+        if (ok && lufs >= Options::lowestLoudnessTarget && lufs <= Options::highestLoudnessTarget)
+            cl.loudnessTarget = lufs;
+        else
+            cl.error =
+                QStringLiteral("--loudness-target takes a loudness from %1 to %2 LUFS, such as -16.5: %3")
+                    .arg(Options::lowestLoudnessTarget)
+                    .arg(Options::highestLoudnessTarget)
+                    .arg(arg);
     } else {
         return false;
     }
@@ -117,6 +136,12 @@ QString usageText()
         "  --split-chapters\n"
         "              a file with chapters gives one output per chapter, in a folder named\n"
         "              after it: \"01 - chapter title\", ...; each piece gets its own line\n"
+        "  --loudness=off|tags|normalize\n"
+        "              what is done about each output's loudness in this run: nothing, ReplayGain\n"
+        "              tags that players level the tracks by (the audio untouched), or the audio\n"
+        "              scaled to the target, its true peak kept under the ceiling set in the window\n"
+        "  --loudness-target=LUFS\n"
+        "              the loudness that normalize aims at in this run, -40 to -5 (such as -16.5)\n"
         "  --help      show this text\n"
         "  --version   show the program's version\n"
         "  --          ends the options: what follows is a file or folder even when it starts with -\n"
@@ -129,6 +154,8 @@ QString usageText()
         "\\r and \\t, and other control characters and bytes that are not valid text as \\xHH.\n"
         "A file whose audio was copied, not re-encoded, is also told on standard error as\n"
         "  copied<TAB>input\n"
+        "With loudness tags or normalizing on, each file's measure is also told on standard error as\n"
+        "  loudness<TAB>input<TAB>-23.05 LUFS<TAB>-1.20 dBTP\n"
         "Messages go to standard error. It exits with\n"
         "  0    every listed file was converted or skipped\n"
         "  1    there was nothing to convert\n"

@@ -250,6 +250,43 @@ private Q_SLOTS:
         QCOMPARE(parseCommandLine({QStringLiteral("--format=flac")}).format, std::optional<int>(4));
         QCOMPARE(parseCommandLine({QStringLiteral("--format=original")}).format, std::optional<int>(6));
         QVERIFY(!parseCommandLine({QStringLiteral("--format=mp4")}).error.isEmpty());
+        // The loudness options: a value as taken, or nothing taken and the option named in the error.
+        using L = Options::Loudness;
+        const struct
+        {
+            const char *arg;
+            std::optional<L> loudness;
+            std::optional<double> target;
+        } loudnessRows[] = {
+            {"--loudness=off", L::Off, {}},
+            {"--loudness=tags", L::Tags, {}},
+            {"--loudness=normalize", L::Normalize, {}},
+            {"--loudness=Normalize", {}, {}},
+            {"--loudness=", {}, {}},
+            {"--loudness-target=-16.5", {}, -16.5},
+            {"--loudness-target=-40", {}, -40.0},
+            {"--loudness-target=-5", {}, -5.0},
+            {"--loudness-target=abc", {}, {}},
+            {"--loudness-target=0", {}, {}},
+            {"--loudness-target=-70", {}, {}},
+            {"--loudness-target=-4.9", {}, {}},
+            {"--loudness-target=+5", {}, {}},
+            {"--loudness-target=", {}, {}},
+            {"--loudness-target=nan", {}, {}},
+            {"--loudness-target=-inf", {}, {}},
+            {"--loudness-target=-16,5", {}, {}},
+        };
+        for (const auto &row : loudnessRows) {
+            const CommandLine parsed = parseCommandLine({QLatin1String(row.arg), QStringLiteral("x.avi")});
+            QVERIFY2(parsed.loudness == row.loudness, row.arg);
+            QVERIFY2(parsed.loudnessTarget == row.target, row.arg);
+            const bool taken = row.loudness || row.target;
+            QVERIFY2(parsed.error.isEmpty() == taken, row.arg);
+            QVERIFY2(taken ||
+                         parsed.error.contains(QString::fromLatin1(row.arg).section(QLatin1Char('='), 0, 0)),
+                     qPrintable(parsed.error));
+            QCOMPARE(parsed.arguments, QStringList{QStringLiteral("x.avi")});
+        }
 
         // The real program: an unattended run with the overrides; the stored settings stay.
         QTemporaryDir home;
@@ -305,6 +342,14 @@ private Q_SLOTS:
         p.start(QStringLiteral(TOLVANE_EXECUTABLE), {QStringLiteral("--jobs=many")});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 2);
+        // A target outside the range ends the run before any file is touched.
+        p.start(QStringLiteral(TOLVANE_EXECUTABLE),
+                {QStringLiteral("/AUTOMATE"), QStringLiteral("--loudness=normalize"),
+                 QStringLiteral("--loudness-target=-70"), dir.filePath(QStringLiteral("v2.avi"))});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+        QVERIFY(p.readAllStandardError().contains("--loudness-target takes a loudness from -40 to -5 LUFS"));
     }
 
     // With TOLVANE_SCREENSHOT set to a folder, saves a picture of the window during a parallel batch.
