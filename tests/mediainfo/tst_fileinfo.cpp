@@ -1,18 +1,28 @@
 #include "mediainfo/mywebbrowser.h"
 #include "mediainfo/properties.h"
+#include "platform/environment.h"
 #include "testmedia.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QMainWindow>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +53,36 @@ int countPixels(const QImage &image, QRgb colour)
     return count;
 }
 
+// Encoders this process started that have not been reaped yet.
+int encoderChildren()
+{
+    int count = 0;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        // pid (name) state ppid ...
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self && stat.contains("(ffmpeg)"))
+            ++count;
+    }
+    return count;
+}
+
+// Runs the encoder to its end; errors gets what it wrote to its error stream.
+bool runEncoder(const QStringList &args, QString *errors = nullptr)
+{
+    QProcess p;
+    p.start(TestMedia::ffmpeg(), args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return true;
+}
+
 } // namespace
 
 class TestFileInfo : public QObject
@@ -70,6 +110,7 @@ private Q_SLOTS:
     void ctrlKeysAreSwallowedPlainKeysReachTheView();
     void noFrameNoScrollBars();
     void rendersThePathBoxAndGroups();
+    void measuresLoudnessOnRequest();
 };
 
 void TestFileInfo::initTestCase()
@@ -309,6 +350,110 @@ void TestFileInfo::rendersThePathBoxAndGroups()
     // The grey path box and the light borders of the box and the three groups.
     QVERIFY(countPixels(image, qRgb(0xee, 0xee, 0xee)) > 2000);
     QVERIFY(countPixels(image, qRgb(0xdd, 0xdd, 0xdd)) > 4 * 4 * 400);
+}
+
+void TestFileInfo::measuresLoudnessOnRequest()
+{
+    // A 5 s stereo tone: 1/8 of full scale, less 6 dB, less 3 dB as its one channel is spread over two,
+    // peaks at -27.07 dBFS.
+    const QString tone = m_dir.filePath(QStringLiteral("tone.flac"));
+    QVERIFY(TestMedia::make(tone, {5.0, false, true, {"-af", "volume=-6dB", "-ac", "2"}}));
+    const QString blip = m_dir.filePath(QStringLiteral("blip.wav"));
+    QVERIFY(TestMedia::make(blip, {0.3, false, true, {}}));
+    const QString silent = m_dir.filePath(QStringLiteral("video only.mp4"));
+    QVERIFY(TestMedia::make(silent, {1.0, true, false, {"-c:v", "mpeg4"}}));
+    // Half an hour of silence: small, quick to make, and long to measure.
+    const QString hour = m_dir.filePath(QStringLiteral("long.flac"));
+    QVERIFY(runEncoder({"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo:d=1800", "-c:a",
+                        "flac", hour}));
+    QString report;
+    QVERIFY(runEncoder(
+        {"-hide_banner", "-nostats", "-i", tone, "-af", "loudnorm=print_format=json", "-f", "null", "-"},
+        &report));
+    const QJsonObject reference =
+        QJsonDocument::fromJson(report.mid(report.lastIndexOf(u'{')).toUtf8()).object();
+    QVERIFY2(reference.contains(QStringLiteral("input_i")), qPrintable(report.right(600)));
+
+    auto *button = m_info->findChild<QPushButton *>(QStringLiteral("measureLoudness"));
+    auto *progress = m_info->findChild<QProgressBar *>(QStringLiteral("loudnessProgress"));
+    auto *result = m_info->findChild<QLabel *>(QStringLiteral("loudness"));
+    QVERIFY(button && progress && result);
+    const QString measure = QStringLiteral("&Measure loudness");
+
+    // Nothing to measure in a file without audio.
+    m_info->setfilename(silent);
+    m_info->showOver();
+    QVERIFY(QTest::qWaitForWindowExposed(m_info));
+    QVERIFY(!button->isEnabled());
+    QVERIFY(!progress->isVisible());
+    QVERIFY(!result->isVisible());
+
+    // A long measure runs with progress and a Stop button, beside a live window.
+    m_info->setfilename(hour);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), measure);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->text(), QStringLiteral("&Stop"));
+    QVERIFY(progress->isVisible());
+    QTRY_COMPARE(encoderChildren(), 1);
+    QTRY_VERIFY(progress->maximum() == 100 && progress->value() > 0);
+    // Stop ends the encoder.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->text(), measure);
+    QVERIFY(!progress->isVisible());
+    // In a moment, well before the measure would have ended by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(encoderChildren(), 0, 2000);
+    QVERIFY(!result->isVisible());
+    // So does closing the window.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(encoderChildren(), 1);
+    QTest::keyClick(m_info, Qt::Key_Escape);
+    QTRY_VERIFY(!m_info->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(encoderChildren(), 0, 2000);
+    QCOMPARE(button->text(), measure);
+    m_info->showOver();
+    QVERIFY(QTest::qWaitForWindowExposed(m_info));
+    // And another file: what the old measure says late is not shown for the new one.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(encoderChildren(), 1);
+    m_info->setfilename(tone);
+    QCOMPARE(button->text(), measure);
+    QTRY_COMPARE_WITH_TIMEOUT(encoderChildren(), 0, 2000);
+    QTest::qWait(300);
+    QVERIFY(!result->isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(result->isVisible());
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(button->text(), measure);
+    static const QRegularExpression figures(QStringLiteral(
+        R"(^Integrated loudness: (-\d+\.\d\d) LUFS   True peak: (-\d+\.\d\d) dBTP   Loudness range: (\d+\.\d) LU$)"));
+    const QRegularExpressionMatch match = figures.match(result->text());
+    QVERIFY2(match.hasMatch(), qPrintable(result->text()));
+    const double lufs = match.captured(1).toDouble();
+    const double expected = reference.value(QStringLiteral("input_i")).toString().toDouble();
+    QVERIFY2(qAbs(lufs - expected) <= 0.1,
+             qPrintable(QStringLiteral("%1 against %2").arg(lufs).arg(expected)));
+    QVERIFY2(qAbs(match.captured(2).toDouble() - -27.07) <= 0.1, qPrintable(result->text()));
+    QCOMPARE(match.captured(3), QStringLiteral("0.0")); // a steady tone
+    QCOMPARE(encoderChildren(), 0);
+
+    // Too short for one 400 ms block.
+    m_info->setfilename(blip);
+    QVERIFY(!result->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(result->isVisible());
+    QCOMPARE(result->text(), QStringLiteral("Integrated loudness: silent or too short to measure"));
+
+    // A failure names the reason in one line.
+    Environment::setEncoderPathForTesting(m_dir.filePath(QStringLiteral("no such encoder")));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(result->isVisible());
+    Environment::setEncoderPathForTesting({});
+    QVERIFY2(result->text().startsWith(QStringLiteral("Loudness not measured: ")),
+             qPrintable(result->text()));
+    QVERIFY(result->text().contains(QStringLiteral("no such encoder")));
+    QVERIFY(!result->text().contains(u'\n'));
 }
 
 QTEST_MAIN(TestFileInfo)
