@@ -11,9 +11,11 @@
 #include "platform/launcher.h"
 #include "settings/options.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -21,8 +23,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <tuple>
 
 using namespace SettingsParts;
 
@@ -58,6 +62,7 @@ Tsettingsform::Tsettingsform(Tmainform *owner, config &settings)
         notebook->addWidget(page);
     }
     notebook->addWidget(buildOutputPage());
+    notebook->addWidget(buildLoudnessPage());
     notebook->addWidget(buildAboutPage());
 
     okButton = new QPushButton(QStringLiteral("Ok"), this);
@@ -89,6 +94,7 @@ void Tsettingsform::buildPageList()
     for (const FormatPage &f : formatPages)
         nodes.emplace_back(f.caption, f.icon);
     nodes.emplace_back("Output", "output");
+    nodes.emplace_back("Loudness", "loudness");
     nodes.emplace_back("About", "about");
     for (const auto &[caption, iconName] : nodes)
         (new QTreeWidgetItem(pageList, {QString::fromLatin1(caption)}))
@@ -150,6 +156,8 @@ void Tsettingsform::nameControls()
         {keepfolders, "keepfolders"},
         {namepattern, "namepattern"},
         {namePreview, "namePreview"},
+        {loudnesstarget, "loudnesstarget"},
+        {peakceiling, "peakceiling"},
         {versionLabel, "versionLabel"},
         {siteLink, "siteLink"},
         {supportMailLink, "supportMailLink"},
@@ -289,6 +297,80 @@ void Tsettingsform::connectOutputPage(QComboBox *track)
             [this] { runGuarded([this] { m_settings.keepfolders = keepfolders->isChecked(); }); });
 }
 
+QWidget *Tsettingsform::buildLoudnessPage()
+{
+    auto *page = new QWidget;
+    QFormLayout *form = formPage(page, QFormLayout::WrapLongRows);
+    loudness = new QButtonGroup(page);
+    const std::tuple<Options::Loudness, const char *, const char *, const char *> choices[] = {
+        {Options::Loudness::Off, "loudnessOff", "Off", ""},
+        {Options::Loudness::Tags, "loudnessTags", "Write ReplayGain tags",
+         "Players level the tracks by the tags; the audio is untouched"},
+        {Options::Loudness::Normalize, "loudnessNormalize", "Normalise to a target",
+         "The audio is scaled to the target loudness; its true peak stays under the ceiling"},
+    };
+    for (const auto &[choice, name, caption, tip] : choices) {
+        auto *button = new QRadioButton(QString::fromLatin1(caption));
+        button->setObjectName(QLatin1String(name));
+        button->setToolTip(QString::fromLatin1(tip));
+        loudness->addButton(button, int(choice));
+        form->addRow(button);
+    }
+    loudnesstarget = new QComboBox;
+    for (const int lufs : Options::loudnessTargets())
+        loudnesstarget->addItem(QStringLiteral("%1 LUFS").arg(lufs), double(lufs));
+    addRow(form, QStringLiteral("Target:"), loudnesstarget);
+    peakceiling = new QDoubleSpinBox;
+    peakceiling->setRange(-9.0, 0.0);
+    peakceiling->setSingleStep(0.1);
+    peakceiling->setDecimals(1);
+    peakceiling->setSuffix(QStringLiteral(" dBTP"));
+    addRow(form, QStringLiteral("True-peak ceiling:"), peakceiling);
+
+    connect(loudness, &QButtonGroup::idClicked, this, [this](int choice) {
+        runGuarded([&] {
+            m_settings.loudness = choice;
+            enableLoudnessRows();
+        });
+    });
+    connect(loudnesstarget, &QComboBox::activated, this, [this](int position) {
+        runGuarded([&] { m_settings.loudnesstarget = loudnesstarget->itemData(position).toDouble(); });
+    });
+    connect(peakceiling, &QDoubleSpinBox::valueChanged, this,
+            [this](double dBTP) { runGuarded([&] { m_settings.peakceiling = dBTP; }); });
+    return page;
+}
+
+void Tsettingsform::showLoudness()
+{
+    QAbstractButton *choice = loudness->button(m_settings.loudness);
+    (choice ? choice : loudness->button(int(Options::Loudness::Off)))->setChecked(true);
+    const double target = m_settings.loudnesstarget;
+    int position = loudnesstarget->findData(target);
+    if (position < 0) {
+        // Targets run from loud to quiet: the stored one goes where it belongs among them.
+        position = 0;
+        while (position < loudnesstarget->count() && loudnesstarget->itemData(position).toDouble() > target)
+            ++position;
+        loudnesstarget->insertItem(position, QStringLiteral("%1 LUFS").arg(target), target);
+    }
+    loudnesstarget->setCurrentIndex(position);
+    // Shown rounded to a tenth; the stored value stays until the box is changed.
+    const QSignalBlocker quiet(peakceiling);
+    peakceiling->setValue(m_settings.peakceiling);
+    enableLoudnessRows();
+}
+
+void Tsettingsform::enableLoudnessRows()
+{
+    const bool normalise = loudness->checkedId() == int(Options::Loudness::Normalize);
+    for (QWidget *field : {static_cast<QWidget *>(loudnesstarget), static_cast<QWidget *>(peakceiling)}) {
+        field->setEnabled(normalise);
+        if (auto *form = qobject_cast<QFormLayout *>(field->parentWidget()->layout()))
+            form->labelForField(field)->setEnabled(normalise);
+    }
+}
+
 QWidget *Tsettingsform::buildAboutPage()
 {
     auto *page = new QWidget;
@@ -348,6 +430,7 @@ void Tsettingsform::FormCreate()
     askoverwrite->setChecked(m_settings.askoverwrite);
     jobs->setCurrentIndex(Options::jobsOrDefault(m_settings.jobs) - 1);
     select(existing, m_settings.existing);
+    showLoudness();
     versionLabel->setText(QStringLiteral("Version ") + m_main->versionText());
 }
 

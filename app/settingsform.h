@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <vector>
 
+class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -53,6 +55,11 @@ private:
     void buildPageList();
     QWidget *buildOutputPage();
     void connectOutputPage(QComboBox *track);
+    QWidget *buildLoudnessPage();
+    // The stored choice, target and ceiling; a target off the list gets an entry of its own.
+    void showLoudness();
+    // Target and ceiling only mean something when the audio is normalised.
+    void enableLoudnessRows();
     QWidget *buildAboutPage();
     // A combo box that writes its position into the field at once; FormCreate shows the stored one.
     QComboBox *addChoice(const char *name, const QStringList &entries, int config::*field,
@@ -81,6 +88,9 @@ private:
     QLabel *namePreview = nullptr;
     QLineEdit *tracklangs = nullptr;
     QCheckBox *chapters = nullptr;
+    QButtonGroup *loudness = nullptr; // ids: Options::Loudness
+    QComboBox *loudnesstarget = nullptr;
+    QDoubleSpinBox *peakceiling = nullptr;
     QLabel *versionLabel = nullptr;
     QLabel *siteLink = nullptr;
     QLabel *supportMailLink = nullptr;

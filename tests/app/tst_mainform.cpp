@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -32,6 +33,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -456,8 +458,8 @@ private Q_SLOTS:
         QStringList nodes;
         for (int i = 0; i < pages->topLevelItemCount(); ++i)
             nodes << pages->topLevelItem(i)->text(0);
-        QCOMPARE(nodes,
-                 (QStringList{"General", "MP3", "WAV", "AAC", "Opus", "FLAC", "Vorbis", "Output", "About"}));
+        QCOMPARE(nodes, (QStringList{"General", "MP3", "WAV", "AAC", "Opus", "FLAC", "Vorbis", "Output",
+                                     "Loudness", "About"}));
         QCOMPARE(notebook->count(), nodes.size());
 
         // Each encoding format opens its own page; the original audio has none.
@@ -610,6 +612,86 @@ private Q_SLOTS:
         clickPage(s, QStringLiteral("General"));
         QVERIFY(!AppTest::control<QComboBox>(s, "jobs")->isVisible());
         QVERIFY(AppTest::control<QCheckBox>(s, "askoverwrite")->isVisible());
+    }
+
+    // The Loudness page shows what is stored, a target off its list as an entry of its own, and
+    // writes each choice as it is made; target and ceiling are open only to normalising.
+    void loudnessPageStoresItsChoice_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("checked");      // the choice shown
+        QTest::addColumn<QStringList>("targets");  // the target's entries
+        QTest::addColumn<QString>("target");       // the one shown
+        QTest::addColumn<QString>("ceiling");      // as shown
+        QTest::addColumn<int>("chosen");           // the target then chosen; -1: left alone
+        QTest::addColumn<QByteArrayList>("saved"); // lines the settings file then holds
+
+        const QStringList targets{"-14 LUFS", "-16 LUFS", "-18 LUFS", "-23 LUFS"};
+        QTest::newRow("defaults") << QByteArray() << "loudnessOff" << targets << "-18 LUFS"
+                                  << "-1.0 dBTP" << 3
+                                  << QByteArrayList{"loudness=2", "loudnesstarget=-23", "peakceiling=-1.1"};
+        QTest::newRow("off the list")
+            << QByteArray("loudness=2\nloudnesstarget=-16.5\npeakceiling=-2.5\n") << "loudnessNormalize"
+            << QStringList{"-14 LUFS", "-16 LUFS", "-16.5 LUFS", "-18 LUFS", "-23 LUFS"} << "-16.5 LUFS"
+            << "-2.5 dBTP" << -1 << QByteArrayList{"loudness=2", "loudnesstarget=-16.5", "peakceiling=-2.6"};
+        QTest::newRow("tags, quieter than the list")
+            << QByteArray("loudness=1\nloudnesstarget=-31\n") << "loudnessTags"
+            << (targets + QStringList{"-31 LUFS"}) << "-31 LUFS"
+            << "-1.0 dBTP" << 0 << QByteArrayList{"loudness=2", "loudnesstarget=-14", "peakceiling=-1.1"};
+    }
+
+    void loudnessPageStoresItsChoice()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, checked);
+        QFETCH(QStringList, targets);
+        QFETCH(QString, target);
+        QFETCH(QString, ceiling);
+        QFETCH(int, chosen);
+        QFETCH(QByteArrayList, saved);
+        writeSettings("[Settings]\n" + stored);
+        DialogRecorder dialogs;
+        auto w = open();
+        Tsettingsform *s = AppTest::settingsForm(*w);
+        w->settingsbuttonClick();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        clickPage(s, QStringLiteral("Loudness"));
+        verifyShownWhole(AppTest::control<QStackedWidget>(s, "notebook")->currentWidget());
+        auto *targetBox = AppTest::control<QComboBox>(s, "loudnesstarget");
+        auto *ceilingBox = AppTest::control<QDoubleSpinBox>(s, "peakceiling");
+        QVERIFY(targetBox && ceilingBox && targetBox->isVisible());
+        for (const char *name : {"loudnessOff", "loudnessTags", "loudnessNormalize"})
+            QCOMPARE(AppTest::control<QRadioButton>(s, name)->isChecked(), checked == QLatin1String(name));
+        QStringList items;
+        for (int i = 0; i < targetBox->count(); ++i)
+            items << targetBox->itemText(i);
+        QCOMPARE(items, targets);
+        QCOMPARE(targetBox->currentText(), target);
+        QCOMPARE(ceilingBox->text(), ceiling);
+        const bool normalising = checked == QLatin1String("loudnessNormalize");
+        QCOMPARE(targetBox->isEnabled(), normalising);
+        QCOMPARE(ceilingBox->isEnabled(), normalising);
+
+        // Clicked as a person would: on the round button.
+        const auto click = [&](const char *name) {
+            auto *button = AppTest::control<QRadioButton>(s, name);
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        };
+        click("loudnessTags");
+        QCOMPARE(AppTest::settings().loudness, int(Options::Loudness::Tags));
+        QVERIFY(!targetBox->isEnabled() && !ceilingBox->isEnabled());
+        click("loudnessNormalize");
+        QCOMPARE(AppTest::settings().loudness, int(Options::Loudness::Normalize));
+        QVERIFY(targetBox->isEnabled() && ceilingBox->isEnabled());
+        if (chosen >= 0)
+            chooseWithKeys(targetBox, chosen);
+        QTest::keyClick(ceilingBox, Qt::Key_Down);
+        QVERIFY(w->close());
+        QFile f(settingsFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray file = f.readAll();
+        for (const QByteArray &line : saved)
+            QVERIFY2(file.contains('\n' + line + '\n'), line.constData());
     }
 
     void vbrDisablesTheBitrate()
