@@ -81,6 +81,10 @@ config BatchEngine::effectiveSettings() const
     }
     if (m_overrides.splitChapters)
         c.chapters = true;
+    if (m_overrides.loudness)
+        c.loudness = int(*m_overrides.loudness);
+    if (m_overrides.loudnessTarget)
+        c.loudnesstarget = *m_overrides.loudnessTarget;
     return c;
 }
 
@@ -171,6 +175,7 @@ void BatchEngine::start()
     m_tally.clock.start();
     m_lastStarted = {};
     m_batchOutputs.clear();
+    m_albums.clear();
     while (int(m_converters.size()) < m_tally.jobs) {
         auto c = std::make_unique<TPipeConvert>();
         c->OnError = [this](TPipeConvert *sender) { convertFinished(sender, true); };
@@ -206,6 +211,7 @@ bool BatchEngine::encoderMissing(const config &c) const
 
 void BatchEngine::stop()
 {
+    *m_albumStop = true;
     for (const auto &c : m_converters)
         c->Stop();
     m_stop = true;
@@ -281,12 +287,26 @@ void BatchEngine::startItem(int index)
     }
     if (!trackNote.isEmpty())
         job.note = job.note.isEmpty() ? trackNote : trackNote + QLatin1Char('\n') + job.note;
-    const QString arguments = encoderArguments(job, source, pieces, shared);
+    QString arguments = encoderArguments(job, source, pieces, shared);
+    job.loudness.mode = Options::Loudness(qBound(0, settings.loudness, 2));
+    job.loudness.album = source.album.trimmed();
+    conv->Measures.clear();
+    conv->Verify = nullptr;
+    if (job.loudness.mode == Options::Loudness::Tags)
+        prepareTags(job, source, pieces, &arguments);
     job.commandLine = encoderCommandLine(m_encoderPath, input, arguments);
     m_jobs.push_back(job);
     m_queue.setStatus(id, statusProcessing);
-    conv->setStallTimeout(m_settings.stalltimeout);
-    conv->Start(input, m_encoderPath, arguments);
+    if (job.loudness.mode == Options::Loudness::Normalize) {
+        // Measured first, decoding only; the encoding with its gain follows.
+        startMeasuring(
+            m_jobs.back(),
+            std::make_shared<const LoudnessPending>(LoudnessPending{source, pieces, shared, settings}),
+            input);
+    } else {
+        conv->setStallTimeout(m_settings.stalltimeout);
+        conv->Start(input, m_encoderPath, arguments);
+    }
     Q_EMIT itemStarted(id);
     // While the encoder works, so the next file starts without waiting for its read.
     QMetaObject::invokeMethod(this, &BatchEngine::readAhead, Qt::QueuedConnection);
@@ -322,7 +342,8 @@ bool BatchEngine::makeOutputs(Job &job, const std::vector<PlannedOutput> &planne
 }
 
 QString BatchEngine::encoderArguments(const Job &job, const SourceAudio &source,
-                                      const std::vector<Piece> &pieces, const Encoding::Extras &shared) const
+                                      const std::vector<Piece> &pieces, const Encoding::Extras &shared,
+                                      const std::vector<QString> &filters) const
 {
     const Encoding::Plan &first = pieces.front().plan;
     QString arguments = Encoding::inputText(first, shared);
@@ -355,6 +376,8 @@ QString BatchEngine::encoderArguments(const Job &job, const SourceAudio &source,
             output.track = p.piece.chapter;
             output.tracks = p.piece.chapters;
         }
+        if (i < filters.size())
+            output.filters = filters[i];
         arguments += Encoding::outputText(p.plan, extras, output, job.outputs[i].temporary);
         if (i + 1 < pieces.size())
             arguments += QLatin1Char(' ');
@@ -451,6 +474,9 @@ void BatchEngine::convertStatus(TPipeConvert *sender, int position)
     if (job == m_jobs.end())
         return;
     job->position = qBound(0, position, 100);
+    // Normalising decodes the source twice; the first, without encoding, takes a fraction of the time.
+    if (job->loudness.mode == Options::Loudness::Normalize)
+        job->position = job->loudness.measuring ? job->position * 15 / 100 : 15 + job->position * 85 / 100;
     if (m_tally.jobs > 1)
         m_queue.setStatus(job->id, QStringLiteral("Processing... %1%").arg(job->position));
     Q_EMIT itemProgress(job->id, job->position);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoding.h"
+#include "loudnessplan.h"
 #include "pieces.h"
 
 #include "mediainfo/sourceaudio.h"
@@ -13,7 +14,9 @@
 #include <QObject>
 #include <QSet>
 
+#include <atomic>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +57,13 @@ public:
     QString otherName(const QString &outdir, const QString &filter, const QString &suffix) override;
 };
 
+// A measured loudness: integrated LUFS and true peak in dBTP.
+struct LoudnessFigures
+{
+    double lufs = 0;
+    double truePeakDb = 0;
+};
+
 // How one file of a batch ended.
 struct ItemResult
 {
@@ -70,6 +80,7 @@ struct ItemResult
     QString reason;      // why it failed, in the encoder's words; for a file done, notes on how
     bool copied = false; // the audio was copied as it is, not re-encoded
     QStringList outputs; // when done in several pieces: each of them
+    std::optional<LoudnessFigures> loudness; // the source's, when loudness was measured
 };
 
 // Converts the queue from its first item to its last, one file or several at a time. Settings are
@@ -119,6 +130,14 @@ Q_SIGNALS:
     void progressChanged(int percent, const QString &text);
     void finished();
 
+public:
+    // What a worker measured of a job's outputs, and what it did with the measures.
+    struct LoudnessOutcome
+    {
+        std::vector<std::shared_ptr<const LoudnessMeter>> meters; // per output; null: not measured
+        QStringList log;                                          // for the row's log
+    };
+
 private:
 public:
     struct PlannedOutput
@@ -129,6 +148,8 @@ public:
 
 private:
     struct Job;
+    struct Loudness;
+    struct LoudnessPending;
     struct Piece
     {
         Pieces::Piece piece;
@@ -151,7 +172,29 @@ private:
     // The folders and temporary names of the job's outputs; false when the file failed.
     bool makeOutputs(Job &job, const std::vector<PlannedOutput> &planned, const std::vector<Piece> &pieces);
     QString encoderArguments(const Job &job, const SourceAudio &source, const std::vector<Piece> &pieces,
-                             const Encoding::Extras &shared) const;
+                             const Encoding::Extras &shared, const std::vector<QString> &filters = {}) const;
+    // Where each output's loudness is measured: beside the encoder (the requests, a slot per output,
+    // -1 where it is not), and the shape of the audio the encoder gets.
+    struct MeasurePlan
+    {
+        std::vector<MeasureRequest> requests;
+        std::vector<int> slots;
+        std::vector<LoudnessPlan::Shape> shapes;
+    };
+    MeasurePlan measurePlanFor(const SourceAudio &source, const std::vector<Piece> &pieces,
+                               bool losslessOnly) const;
+    static QString measureArguments(const MeasurePlan &plan);
+    void prepareTags(Job &job, const SourceAudio &source, const std::vector<Piece> &pieces,
+                     QString *arguments);
+    void setOutputCheck(Job &job, const MeasurePlan &plan, const std::vector<Piece> &pieces, bool normalised);
+    void startMeasuring(Job &job, const std::shared_ptr<const LoudnessPending> &pending,
+                        const QString &input);
+    void startNormalised(Job &job);
+    // After a normalised encoding: encodes it once more where the output missed the target.
+    bool correctNormalised(Job &job);
+    void finishLoudness(Job &job, ItemResult *result);
+    // Albums complete at the end of a batch not stopped: each member rewritten with the album's gain.
+    bool writeAlbumTags();
     std::vector<Piece> piecesOf(const QueueItem &item, const config &settings, const SourceAudio &source,
                                 QString *note) const;
     // What happens to an existing output when nobody is asked about it.
@@ -212,6 +255,19 @@ private:
     int m_percent = 0;
     QString m_summary;
     QString m_encoderPath; // found once per batch
+    struct AlbumMember
+    {
+        int id = 0;
+        QString outfile;
+        std::shared_ptr<const LoudnessMeter> meter;
+        qint64 size = 0; // as written: a file changed since is left alone
+        QDateTime modified;
+    };
+    std::map<QString, std::vector<AlbumMember>> m_albums; // by output folder and album tag
+    std::shared_ptr<std::atomic<bool>> m_albumStop = std::make_shared<std::atomic<bool>>(false);
+    bool m_writingAlbums = false;
+    // What each encoder (format and options) took off the loudness of the outputs so far: sum, count.
+    std::map<QString, std::pair<double, int>> m_encoderLoss;
     // The next source, read while the encoder works on the one before it.
     struct ReadAhead
     {

@@ -79,6 +79,14 @@ void BatchEngine::convertFinished(TPipeConvert *sender, bool failed)
         std::find_if(m_jobs.begin(), m_jobs.end(), [sender](const Job &j) { return j.converter == sender; });
     if (it == m_jobs.end())
         return;
+    if (it->loudness.mode == Options::Loudness::Normalize && !failed && !it->removed && !m_stop) {
+        if (it->loudness.measuring) {
+            startNormalised(*it);
+            return;
+        }
+        if (correctNormalised(*it))
+            return;
+    }
     Job job = *it;
     m_jobs.erase(it);
     if (m_tally.jobs == 1)
@@ -103,9 +111,13 @@ void BatchEngine::convertFinished(TPipeConvert *sender, bool failed)
         if (!m_stop)
             startWaiting();
         finishOutputs(job, &result);
+        finishLoudness(job, &result);
     }
-    m_queue.setLog(job.id, (job.note.isEmpty() ? QString() : job.note + QStringLiteral("\n\n")) +
-                               job.commandLine + QStringLiteral("\n\n") + sender->logText());
+    const QStringList &loudness = job.loudness.outcome->log;
+    m_queue.setLog(
+        job.id, (loudness.isEmpty() ? QString() : loudness.join(QLatin1Char('\n')) + QStringLiteral("\n\n")) +
+                    (job.note.isEmpty() ? QString() : job.note + QStringLiteral("\n\n")) + job.commandLine +
+                    QStringLiteral("\n\n") + sender->logText());
     // Whatever did not become an output goes; the files that were there before are untouched.
     for (const Job::Output &o : job.outputs)
         QFile::remove(o.temporary);
@@ -173,6 +185,8 @@ void BatchEngine::showProgress()
 
 void BatchEngine::end()
 {
+    if (m_writingAlbums || writeAlbumTags())
+        return;
     QString summary = QStringLiteral("%1 converted, %2 failed").arg(m_tally.done).arg(m_tally.failed);
     if (m_tally.stopped > 0)
         summary += QStringLiteral(", %1 stopped").arg(m_tally.stopped);

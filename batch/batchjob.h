@@ -4,6 +4,8 @@
 #include "batchengine.h"
 #include "coverart.h"
 
+#include "convert/loudness.h"
+
 #include <QString>
 
 #include <memory>
@@ -29,6 +31,36 @@ QString plainReason(const QString &failureText);
 QString clockText(qint64 msecs);
 } // namespace BatchStatus
 
+// Kept from a normalised file's start for the encoding that follows its measure.
+struct BatchEngine::LoudnessPending
+{
+    SourceAudio source;
+    std::vector<Piece> pieces;
+    Encoding::Extras shared;
+    config settings;
+};
+
+// A job's loudness work: what its worker measured and did, and what normalising needs once measured.
+struct BatchEngine::Loudness
+{
+    Options::Loudness mode = Options::Loudness::Off;
+    bool measuring = false; // normalising: the source is being decoded and measured, nothing written yet
+    QString album;          // the source's album tag: outputs of one folder sharing it form an album
+    // Filled by the worker before its end report, read on the main thread after it.
+    std::shared_ptr<LoudnessOutcome> outcome = std::make_shared<LoudnessOutcome>();
+    // Normalising: each output's measure of the source, the gain it gets beyond the plain difference to
+    // the target (the encoder's own loss made good), the gain applied (NaN: none), whether it was limited.
+    std::vector<int> measureSlots;
+    std::vector<std::shared_ptr<const LoudnessMeter>> sourceMeters;
+    std::vector<double> adjustDb;
+    std::vector<double> appliedDb;
+    std::vector<char> limited;
+    int encodes = 0;
+    QStringList corrections;
+    std::optional<LoudnessFigures> source; // the source as measured
+    std::shared_ptr<const LoudnessPending> pending;
+};
+
 struct BatchEngine::Job
 {
     TPipeConvert *converter = nullptr;
@@ -49,4 +81,5 @@ struct BatchEngine::Job
     QString note;                    // told with the result, such as a cover left out
     QString commandLine;             // as the encoder was started, for the row's log
     std::shared_ptr<CoverArt> cover; // its files live until the encoder is done
+    Loudness loudness;
 };

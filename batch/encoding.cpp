@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <map>
+
 namespace Encoding {
 
 namespace {
@@ -326,6 +328,41 @@ Plan planForPart(const config &c, const SourceAudio &s)
     return plan;
 }
 
+Plan reencodedPlan(const config &c, const SourceAudio &s, bool part)
+{
+    Plan plan = part ? planForPart(c, s) : planFor(c, s);
+    if (!plan.copied)
+        return plan;
+    const Picture picture = plan.picture;
+    if (formatOf(c) != Original) {
+        config encoded = c;
+        encoded.smartcopy = false;
+        plan = planFor(encoded, s);
+    } else {
+        // The codec the source has, at its bitrate; where there is no encoder for it, FLAC in Matroska.
+        const QString kbits =
+            QString::number(s.bitRate > 0 ? qBound(qint64(32), s.bitRate / 1000, qint64(512)) : 192);
+        static const std::map<QString, QString> encoders{
+            {QStringLiteral("mp3"), QStringLiteral("libmp3lame -ab %1k")},
+            {QStringLiteral("aac"), QStringLiteral("aac -ab %1k")},
+            {QStringLiteral("opus"), QStringLiteral("libopus -ab %1k")},
+            {QStringLiteral("vorbis"), QStringLiteral("libvorbis -ab %1k")},
+            {QStringLiteral("flac"), QStringLiteral("flac")}};
+        const auto encoder = encoders.find(s.codec);
+        if (encoder != encoders.end())
+            plan.options = QStringLiteral("-map 0:a:0 -acodec ") + encoder->second.arg(kbits);
+        else if (plan.extension == QLatin1String("wav"))
+            plan.options = QStringLiteral("-map 0:a:0 -acodec ") + wavCodecFor(s);
+        else
+            plan.options = QStringLiteral("-map 0:a:0 -acodec flac");
+        plan.copied = false;
+        plan.clearsMp3Padding = false;
+    }
+    plan.picture = picture;
+    plan.note = QStringLiteral("re-encoded to change its loudness");
+    return plan;
+}
+
 QString inputText(const Plan &plan, const Extras &extras)
 {
     // Further inputs come before the options, which would otherwise be taken as theirs.
@@ -351,7 +388,8 @@ QString outputText(const Plan &plan, const Extras &extras, const Output &output,
     // Silence where the source has none (a hole, a late start), as a copy keeps the time of each packet:
     // otherwise the sound after it would run early.
     if (!plan.copied)
-        text += QStringLiteral(" -af aresample=async=1:first_pts=0");
+        text += QStringLiteral(" -af aresample=async=1:first_pts=0") +
+                (output.filters.isEmpty() ? QString() : QLatin1Char(',') + output.filters);
     // Without a mapping the encoder takes a source's picture stream into an MP3 by itself.
     if (!cover && extras.withoutPicture && !options.startsWith(QLatin1String("-map ")) &&
         !options.startsWith(QLatin1String("-vn ")))

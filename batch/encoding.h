@@ -55,6 +55,10 @@ Plan planFor(const config &c, const SourceAudio &source);
 // length; a FLAC copy would keep the whole file's length and checksum, so it is encoded losslessly.
 Plan planForPart(const config &c, const SourceAudio &source);
 
+// The plan when the audio must change, as when it is normalised: a copy becomes an encoding, of the
+// chosen format or, for "Original", of the source's own codec (FLAC in Matroska where none is at hand).
+Plan reencodedPlan(const config &c, const SourceAudio &source, bool part);
+
 // Whether the source's audio is already what the chosen format and its settings ask for.
 bool fitsAsItIs(const config &c, const SourceAudio &source);
 
@@ -69,6 +73,7 @@ struct Output
     QString album;
     int track = 0; // of tracks; 0: none
     int tracks = 0;
+    QString filters; // after the encoder's own, such as a gain: "volume=3.20dB"
 };
 
 // What follows the input on the encoder's line: inputs for the extras, the options, the mappings, the

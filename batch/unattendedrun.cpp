@@ -24,6 +24,12 @@ UnattendedRun::UnattendedRun(ConversionQueue &queue, BatchEngine &engine, QObjec
         // Beside the result lines, whose three fields scripts split.
         if (r.copied)
             std::fprintf(stderr, "copied\t%s\n", ResultLine::escapeField(r.input).constData());
+        if (r.loudness)
+            // Figures with a point whatever the locale: scripts read them.
+            std::fprintf(stderr, "loudness\t%s\t%s LUFS\t%s dBTP\n",
+                         ResultLine::escapeField(r.input).constData(),
+                         QByteArray::number(r.loudness->lufs, 'f', 2).constData(),
+                         QByteArray::number(r.loudness->truePeakDb, 'f', 2).constData());
     });
     connect(&m_engine, &BatchEngine::finished, this, &UnattendedRun::batchFinished);
 }

@@ -5,10 +5,12 @@
 #include "platform/exception.h"
 #include "process.h"
 
+#include <QDir>
+
 #include <future>
 
 FileMeasure measureFile(const QString &encoderPath, const QString &file, const MeasureRequest &request,
-                        const std::function<bool(int percent)> &progress)
+                        const std::function<bool(int percent)> &progress, const QString &inputFormat)
 {
     FileMeasure result;
     TProcess process;
@@ -16,7 +18,12 @@ FileMeasure measureFile(const QString &encoderPath, const QString &file, const M
     QByteArray tail;
     bool stopped = false;
     try {
-        process.setCommandLine(encoderCommandLine(encoderPath, file, measureOutputText(request, 3)));
+        const QString format =
+            inputFormat.isEmpty() ? QString() : QStringLiteral("-f ") + inputFormat + QLatin1Char(' ');
+        process.setCommandLine(
+            quoteArgument(encoderPath) + QStringLiteral(" -y ") + format + QStringLiteral("-i ") +
+            quoteArgument(QDir::isAbsolutePath(file) ? file : QStringLiteral("file:") + file) +
+            QLatin1Char(' ') + measureOutputText(request, 3));
         process.setOptions(poUsePipes | poStderrToOutPut | poNoConsole);
         process.setExtraOutputs(1);
         process.Execute();

@@ -1,0 +1,496 @@
+// Loudness: measured beside the encoder or from the decoded output, written as ReplayGain tags into
+// the temporary outputs before their check, or used to normalise them; albums tagged at the end.
+#include "batchengine.h"
+
+#include "batchjob.h"
+#include "conversionqueue.h"
+#include "gaintags.h"
+#include "loudnessplan.h"
+#include "outputfile.h"
+
+#include "convert/commandline.h"
+#include "convert/measurefile.h"
+#include "convert/pipeconvert.h"
+#include "platform/environment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <QPointer>
+
+#include <cmath>
+#include <thread>
+
+using namespace BatchStatus;
+
+namespace {
+
+// The encoder's demuxer for a container it wrote: a temporary name does not tell it.
+QString demuxerFor(const QString &muxer)
+{
+    if (muxer == QLatin1String("ipod"))
+        return QStringLiteral("mov");
+    if (muxer == QLatin1String("opus"))
+        return QStringLiteral("ogg");
+    return muxer;
+}
+
+struct Measured
+{
+    double lufs = -std::numeric_limits<double>::infinity();
+    double peak = 0;
+};
+
+Measured wholeOf(const std::vector<std::shared_ptr<const LoudnessMeter>> &meters)
+{
+    std::vector<const LoudnessMeter *> valid;
+    Measured m;
+    for (const auto &meter : meters) {
+        if (meter && meter->isValid()) {
+            valid.push_back(meter.get());
+            m.peak = std::max(m.peak, meter->truePeak());
+        }
+    }
+    if (!valid.empty())
+        m.lufs = LoudnessMeter::integratedOf(valid);
+    return m;
+}
+
+// What a worker needs to measure and tag a job's temporary outputs after the encoder has ended.
+struct TagWork
+{
+    QString encoderPath;
+    struct Target
+    {
+        QString temporary;
+        QString extension;
+        QString demuxer;
+        QString label;             // the output's name, when the source has several
+        int slot = -1;             // its measure among those taken beside the encoder; -1: decode it
+        MeasureRequest fromOutput; // when decoded
+    };
+    std::vector<Target> targets;
+    bool album = false;      // the pieces of one video: each gets the whole's album gain
+    bool normalised = false; // only measured afresh, for the log
+    std::shared_ptr<BatchEngine::LoudnessOutcome> outcome;
+};
+
+QString measureAndTag(const TagWork &work, std::vector<LoudnessMeter> &measured)
+{
+    auto &outcome = *work.outcome;
+    outcome.meters.assign(work.targets.size(), nullptr);
+    for (std::size_t i = 0; i < work.targets.size(); ++i) {
+        const TagWork::Target &t = work.targets[i];
+        if (t.slot >= 0 && t.slot < int(measured.size())) {
+            outcome.meters[i] = std::make_shared<LoudnessMeter>(std::move(measured[std::size_t(t.slot)]));
+            continue;
+        }
+        if (!t.fromOutput.channels) {
+            outcome.log << t.label + QStringLiteral("loudness not measured: the channels are not known");
+            continue;
+        }
+        FileMeasure m = measureFile(work.encoderPath, t.temporary, t.fromOutput, {}, t.demuxer);
+        if (!m.failure.isEmpty() || m.meters.empty()) {
+            outcome.log << t.label + QStringLiteral("loudness not measured: ") + m.failure;
+            continue;
+        }
+        outcome.meters[i] = std::make_shared<LoudnessMeter>(std::move(m.meters.front()));
+    }
+    if (work.normalised) {
+        for (std::size_t i = 0; i < work.targets.size(); ++i) {
+            if (outcome.meters[i])
+                outcome.log << work.targets[i].label + QStringLiteral("the output measures ") +
+                                   LoudnessPlan::measureText(*outcome.meters[i]);
+        }
+        return QString();
+    }
+    const Measured album = wholeOf(outcome.meters);
+    for (std::size_t i = 0; i < work.targets.size(); ++i) {
+        const TagWork::Target &t = work.targets[i];
+        const LoudnessMeter *meter = outcome.meters[i].get();
+        if (!meter)
+            continue;
+        outcome.log << t.label + QStringLiteral("loudness ") + LoudnessPlan::measureText(*meter);
+        const double lufs = meter->integrated();
+        if (!std::isfinite(lufs)) {
+            outcome.log << t.label +
+                               QStringLiteral("no ReplayGain tags: silent, or shorter than one 400 ms block");
+            continue;
+        }
+        GainTags tags{lufs, meter->truePeak(), std::nullopt, std::nullopt};
+        if (work.album && std::isfinite(album.lufs)) {
+            tags.albumLufs = album.lufs;
+            tags.albumPeak = album.peak;
+        }
+        QString why;
+        if (!GainTagWriter::write(t.temporary, t.extension, tags, &why)) {
+            outcome.log << t.label + QStringLiteral("no ReplayGain tags: ") + why;
+            continue;
+        }
+        QString text = t.label + QStringLiteral("track gain ") +
+                       ReplayGain::gainText(ReplayGain::gainFor(lufs)) + QStringLiteral(", peak ") +
+                       ReplayGain::peakText(tags.trackPeak);
+        if (tags.albumLufs)
+            text += QStringLiteral("; album gain ") +
+                    ReplayGain::gainText(ReplayGain::gainFor(*tags.albumLufs)) + QStringLiteral(", peak ") +
+                    ReplayGain::peakText(*tags.albumPeak);
+        outcome.log << text + QStringLiteral(" tagged");
+    }
+    return QString();
+}
+
+} // namespace
+
+BatchEngine::MeasurePlan BatchEngine::measurePlanFor(const SourceAudio &source,
+                                                     const std::vector<Piece> &pieces,
+                                                     bool losslessOnly) const
+{
+    MeasurePlan plan;
+    plan.slots.assign(pieces.size(), -1);
+    std::vector<std::vector<int>> pieceOfRange; // per request, the piece of each range
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece &p = pieces[i];
+        const SourceAudio stream = source.withStream(p.piece.stream);
+        const LoudnessPlan::Shape shape =
+            LoudnessPlan::encoderShape(p.plan.options, stream.channels, stream.sampleRate);
+        plan.shapes.push_back(shape);
+        if (!shape.known() ||
+            (losslessOnly && !LoudnessPlan::measuredWhileConverting(p.plan.copied, p.plan.extension)))
+            continue;
+        const QString spec =
+            stream.streamSpecifier().isEmpty() ? QStringLiteral("a:0") : stream.streamSpecifier();
+        const FrameRange range =
+            p.piece.chapter > 0
+                ? FrameRange{frameAt(p.piece.startMs, shape.sampleRate),
+                             p.piece.endMs < 0 ? -1 : frameAt(p.piece.endMs, shape.sampleRate)}
+                : FrameRange{};
+        auto request = std::find_if(plan.requests.begin(), plan.requests.end(), [&](const MeasureRequest &r) {
+            return r.stream == spec && r.channels == shape.channels && r.sampleRate == shape.sampleRate;
+        });
+        if (request == plan.requests.end()) {
+            // The rest are measured from their outputs, or not at all when normalising.
+            if (int(plan.requests.size()) >= ProcessBackend::maxExtraOutputs)
+                continue;
+            plan.requests.push_back({spec, shape.channels, shape.sampleRate, {}});
+            pieceOfRange.emplace_back();
+            request = plan.requests.end() - 1;
+        }
+        request->ranges.push_back(range);
+        pieceOfRange[std::size_t(request - plan.requests.begin())].push_back(int(i));
+    }
+    int slot = 0;
+    for (const auto &ranges : pieceOfRange) {
+        for (int piece : ranges)
+            plan.slots[std::size_t(piece)] = slot++;
+    }
+    return plan;
+}
+
+QString BatchEngine::measureArguments(const MeasurePlan &plan)
+{
+    QStringList outputs;
+    for (std::size_t k = 0; k < plan.requests.size(); ++k)
+        outputs << measureOutputText(plan.requests[k], 3 + int(k));
+    return outputs.join(QLatin1Char(' '));
+}
+
+void BatchEngine::prepareTags(Job &job, const SourceAudio &source, const std::vector<Piece> &pieces,
+                              QString *arguments)
+{
+    const MeasurePlan plan = measurePlanFor(source, pieces, true);
+    if (!plan.requests.empty())
+        *arguments += QLatin1Char(' ') + measureArguments(plan);
+    job.converter->Measures = plan.requests;
+    setOutputCheck(job, plan, pieces, false);
+}
+
+void BatchEngine::setOutputCheck(Job &job, const MeasurePlan &plan, const std::vector<Piece> &pieces,
+                                 bool normalised)
+{
+    TagWork work;
+    work.encoderPath = m_encoderPath;
+    work.outcome = job.loudness.outcome;
+    work.normalised = normalised;
+    work.album =
+        std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return p.piece.chapter > 0; });
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        TagWork::Target t;
+        t.temporary = job.outputs[i].temporary;
+        t.extension = pieces[i].plan.extension;
+        t.demuxer = demuxerFor(pieces[i].plan.muxer);
+        if (pieces.size() > 1)
+            t.label = QFileInfo(job.outputs[i].planned.outfile).fileName() + QStringLiteral(": ");
+        t.slot = normalised ? -1 : plan.slots[i];
+        t.fromOutput = {
+            QStringLiteral("a:0"), plan.shapes[i].channels, plan.shapes[i].sampleRate, {FrameRange()}};
+        work.targets.push_back(t);
+    }
+    job.converter->Verify = [work](std::vector<LoudnessMeter> &measured) {
+        return measureAndTag(work, measured);
+    };
+}
+
+void BatchEngine::startMeasuring(Job &job, const std::shared_ptr<const LoudnessPending> &pending,
+                                 const QString &input)
+{
+    // Measured as the encoding will get it: the shape of the plan that re-encodes.
+    std::vector<Piece> encoded = pending->pieces;
+    for (Piece &p : encoded)
+        p.plan = Encoding::reencodedPlan(pending->settings, pending->source.withStream(p.piece.stream),
+                                         p.piece.chapter > 0);
+    const MeasurePlan plan = measurePlanFor(pending->source, encoded, false);
+    job.loudness.measuring = true;
+    job.loudness.pending = pending;
+    job.loudness.measureSlots = plan.slots;
+    const auto outcome = job.loudness.outcome;
+    TPipeConvert *conv = job.converter;
+    conv->Measures = plan.requests;
+    conv->Verify = [outcome](std::vector<LoudnessMeter> &measured) {
+        outcome->meters.clear();
+        for (LoudnessMeter &m : measured)
+            outcome->meters.push_back(std::make_shared<LoudnessMeter>(std::move(m)));
+        return QString();
+    };
+    const QString arguments = measureArguments(plan);
+    job.commandLine = encoderCommandLine(m_encoderPath, input, arguments);
+    conv->setStallTimeout(m_settings.stalltimeout);
+    conv->Start(input, m_encoderPath, arguments);
+}
+
+namespace {
+// What the encoder of an output changes of its level depends on its codec and bitrate.
+QString encoderKey(const Encoding::Plan &plan)
+{
+    return plan.extension + QLatin1Char(' ') + plan.options;
+}
+} // namespace
+
+void BatchEngine::startNormalised(Job &job)
+{
+    Loudness &l = job.loudness;
+    const LoudnessPending &pending = *l.pending;
+    const config &c = pending.settings;
+    std::vector<Piece> pieces = pending.pieces;
+    const std::size_t count = pieces.size();
+    if (l.encodes == 0) {
+        l.sourceMeters = std::exchange(l.outcome->meters, {});
+        const Measured whole = wholeOf(l.sourceMeters);
+        if (std::isfinite(whole.lufs))
+            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak)};
+        l.adjustDb.assign(count, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            // What this encoder lost on the files before: made good from the start, so that most
+            // files need no second encoding.
+            const auto seen = m_encoderLoss.find(encoderKey(Encoding::reencodedPlan(
+                c, pending.source.withStream(pieces[i].piece.stream), pieces[i].piece.chapter > 0)));
+            if (seen != m_encoderLoss.end())
+                l.adjustDb[i] = -seen->second.first / seen->second.second;
+        }
+    }
+    ++l.encodes;
+    l.appliedDb.assign(count, std::numeric_limits<double>::quiet_NaN());
+    l.limited.assign(count, 0);
+    std::vector<QString> filters(count);
+    QStringList log;
+    for (std::size_t i = 0; i < count; ++i) {
+        Piece &p = pieces[i];
+        const QString label =
+            count > 1 ? QFileInfo(job.outputs[i].planned.outfile).fileName() + QStringLiteral(": ")
+                      : QString();
+        const int slot = l.measureSlots[i];
+        const LoudnessMeter *meter = slot >= 0 && slot < int(l.sourceMeters.size())
+                                         ? l.sourceMeters[std::size_t(slot)].get()
+                                         : nullptr;
+        if (!meter) {
+            log << label + QStringLiteral("not normalised: the loudness could not be measured");
+            continue;
+        }
+        const SourceAudio stream = pending.source.withStream(p.piece.stream);
+        const Encoding::Plan encoded = Encoding::reencodedPlan(c, stream, p.piece.chapter > 0);
+        const LoudnessPlan::Shape shape =
+            LoudnessPlan::encoderShape(encoded.options, stream.channels, stream.sampleRate);
+        const std::optional<LoudnessPlan::Gain> gain = LoudnessPlan::normalizing(
+            meter->integrated(), meter->truePeak(), c.loudnesstarget + l.adjustDb[i], c.peakceiling, shape);
+        log << label + QStringLiteral("loudness ") + LoudnessPlan::measureText(*meter);
+        if (!gain) {
+            log << label + QStringLiteral("left as it is: silent, or shorter than one 400 ms block");
+            continue;
+        }
+        if (p.plan.copied)
+            log << label + encoded.note;
+        p.plan = encoded;
+        filters[i] = gain->filter;
+        l.appliedDb[i] = gain->gainDb;
+        l.limited[i] = gain->limitDb > 0;
+        QString text = label + QStringLiteral("gain %1 dB to %2")
+                                   .arg(gain->gainDb, 0, 'f', 2)
+                                   .arg(LoudnessPlan::lufsText(c.loudnesstarget));
+        if (std::abs(l.adjustDb[i]) >= 0.005)
+            text += QStringLiteral(" (%1 dB of it for the encoder's own loss)").arg(l.adjustDb[i], 0, 'f', 2);
+        if (gain->limitDb > 0)
+            text += QStringLiteral(", peaks limited by %1 dB to stay under %2 dBTP")
+                        .arg(gain->limitDb, 0, 'f', 2)
+                        .arg(c.peakceiling, 0, 'f', 1);
+        log << text;
+    }
+    l.measuring = false;
+    l.outcome->log = l.corrections + log;
+    l.outcome->meters.clear();
+    job.copied = std::all_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return p.plan.copied; });
+    for (std::size_t i = 0; i < count; ++i)
+        job.outputs[i].clearsMp3Padding = pieces[i].plan.clearsMp3Padding;
+    const QString input = encoderInput(job.input);
+    const QString arguments = encoderArguments(job, pending.source, pieces, pending.shared, filters);
+    job.commandLine += QStringLiteral("\n\n") + encoderCommandLine(m_encoderPath, input, arguments);
+    TPipeConvert *conv = job.converter;
+    conv->Measures.clear();
+    // The check measures each output afresh; its lines follow the gains.
+    setOutputCheck(job, measurePlanFor(pending.source, pieces, false), pieces, true);
+    conv->setStallTimeout(m_settings.stalltimeout);
+    conv->Start(input, m_encoderPath, arguments);
+}
+
+bool BatchEngine::correctNormalised(Job &job)
+{
+    Loudness &l = job.loudness;
+    const config &c = l.pending->settings;
+    const auto &outputs = l.outcome->meters;
+    bool again = false;
+    for (std::size_t i = 0; i < l.appliedDb.size() && i < outputs.size(); ++i) {
+        const int slot = l.measureSlots[i];
+        if (std::isnan(l.appliedDb[i]) || !outputs[i] || slot < 0 || slot >= int(l.sourceMeters.size()))
+            continue;
+        const double out = outputs[i]->integrated();
+        if (!std::isfinite(out))
+            continue;
+        const double expected = l.sourceMeters[std::size_t(slot)]->integrated() + l.appliedDb[i];
+        const Piece &p = l.pending->pieces[i];
+        // Only an unlimited output shows the encoder's loss alone.
+        if (!l.limited[i]) {
+            auto &loss = m_encoderLoss[encoderKey(Encoding::reencodedPlan(
+                c, l.pending->source.withStream(p.piece.stream), p.piece.chapter > 0))];
+            loss.first += expected - out;
+            loss.second += 1;
+        }
+        const double off = c.loudnesstarget - out;
+        if (l.encodes == 1 && std::abs(off) > LoudnessPlan::correctionLimit(l.limited[i])) {
+            l.adjustDb[i] += off;
+            l.corrections << QStringLiteral("the first encoding measured %1: encoded again with %2 dB more")
+                                 .arg(LoudnessPlan::lufsText(out))
+                                 .arg(off, 0, 'f', 2);
+            again = true;
+        }
+    }
+    if (again)
+        startNormalised(job);
+    return again;
+}
+
+void BatchEngine::finishLoudness(Job &job, ItemResult *result)
+{
+    const Loudness &l = job.loudness;
+    if (l.mode == Options::Loudness::Off)
+        return;
+    const Measured whole = wholeOf(l.outcome->meters);
+    if (l.mode == Options::Loudness::Tags && std::isfinite(whole.lufs))
+        result->loudness = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak)};
+    if (l.mode == Options::Loudness::Normalize)
+        result->loudness = l.source;
+    if (l.mode != Options::Loudness::Tags || l.album.isEmpty() || result->status != statusDone)
+        return;
+    // Pieces of one video are an album already; other outputs wait for their album to be complete.
+    if (job.outputs.size() != 1 || !job.madeFolder.isEmpty())
+        return;
+    const auto &meter = l.outcome->meters.front();
+    const QString outfile = job.outputs.front().planned.outfile;
+    if (!meter || !std::isfinite(meter->integrated()) ||
+        !GainTagWriter::canTag(QFileInfo(outfile).suffix().toLower()))
+        return;
+    const QFileInfo written(outfile);
+    m_albums[QFileInfo(outfile).absolutePath() + QLatin1Char('\n') + l.album].push_back(
+        {job.id, outfile, meter, written.size(), written.lastModified()});
+}
+
+namespace {
+
+// Rewrites a finished output with its album's gain the way a conversion writes it: a copy under the
+// temporary name gets the tags, is checked, and only then replaces the output. A stop or a kill at
+// any moment leaves the output either as it was or with the right tags.
+QString rewriteWithAlbum(const QString &outfile, const LoudnessMeter &meter, qint64 size,
+                         const QDateTime &modified, double albumLufs, double albumPeak)
+{
+    const QFileInfo now(outfile);
+    if (!now.isFile() || now.isSymLink() || now.size() != size || now.lastModified() != modified)
+        return QStringLiteral("no album tags: the file changed after it was converted");
+    const QString temporary = OutputFile::temporaryNameFor(outfile, QCoreApplication::applicationPid());
+    QFile::remove(temporary);
+    QString why;
+    if (!QFile::copy(outfile, temporary)) {
+        why = QStringLiteral("no album tags: the file could not be copied");
+    } else {
+        const GainTags tags{meter.integrated(), meter.truePeak(), albumLufs, albumPeak};
+        if (!GainTagWriter::write(temporary, now.suffix().toLower(), tags, &why))
+            why = QStringLiteral("no album tags: ") + why;
+        else if (const QString problem = OutputFile::problemWith(temporary); !problem.isEmpty())
+            why = QStringLiteral("no album tags: ") + problem;
+        else if (OutputFile::commit(temporary, outfile, true, &why) != OutputFile::Commit::Done)
+            why = QStringLiteral("no album tags: ") + why;
+    }
+    // After a commit the replaced file is found here; after a failure the copy.
+    QFile::remove(temporary);
+    if (!why.isEmpty())
+        return why;
+    return QStringLiteral("album gain ") + ReplayGain::gainText(ReplayGain::gainFor(albumLufs)) +
+           QStringLiteral(", peak ") + ReplayGain::peakText(albumPeak) + QStringLiteral(" tagged");
+}
+
+} // namespace
+
+bool BatchEngine::writeAlbumTags()
+{
+    if (m_albums.empty() || m_stop)
+        return false;
+    m_writingAlbums = true;
+    Q_EMIT progressChanged(100, QStringLiteral("Writing album tags..."));
+    auto albums = std::make_shared<std::map<QString, std::vector<AlbumMember>>>(std::exchange(m_albums, {}));
+    auto stop = m_albumStop;
+    *stop = false;
+    QPointer<BatchEngine> engine(this);
+    std::thread([albums, stop, engine] {
+        auto logs = std::make_shared<std::vector<std::pair<int, QString>>>();
+        for (const auto &[key, members] : *albums) {
+            std::vector<const LoudnessMeter *> meters;
+            double peak = 0;
+            for (const AlbumMember &m : members) {
+                meters.push_back(m.meter.get());
+                peak = std::max(peak, m.meter->truePeak());
+            }
+            const double lufs = LoudnessMeter::integratedOf(meters);
+            for (const AlbumMember &m : members) {
+                if (*stop)
+                    break;
+                logs->emplace_back(m.id,
+                                   rewriteWithAlbum(m.outfile, *m.meter, m.size, m.modified, lufs, peak));
+            }
+        }
+        if (!QCoreApplication::instance())
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [engine, logs] {
+                if (!engine)
+                    return;
+                for (const auto &[id, text] : *logs) {
+                    const int index = engine->m_queue.indexOf(id);
+                    if (index >= 0)
+                        engine->m_queue.setLog(id,
+                                               text + QLatin1Char('\n') + engine->m_queue.at(index).log());
+                }
+                engine->m_writingAlbums = false;
+                engine->end();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "convert/loudness.h"
+
+#include <QString>
+
+#include <optional>
+
+// What the batch does about loudness, decided per output: where it is measured, the gain a normalised
+// output gets, and the texts that tell a person.
+namespace LoudnessPlan {
+
+struct Shape
+{
+    unsigned channels = 0;
+    unsigned long sampleRate = 0;
+    bool known() const { return channels > 0 && sampleRate > 0; }
+};
+
+// The channels and rate the encoder gets: the options' own "-ac"/"-ar", else the stream's.
+Shape encoderShape(const QString &options, int channels, int sampleRate);
+
+// Whether the output decodes to the very samples the encoder was given, so that measuring them beside
+// the encoder is measuring the output: a copy, or a lossless format. A lossy encoder shifts the level
+// by up to half a decibel at common bitrates, so its output is measured afresh instead.
+bool measuredWhileConverting(bool copied, const QString &extension);
+
+// The gain and the limiting that bring a measure to the target with its true peak under the ceiling.
+struct Gain
+{
+    double gainDb = 0;
+    double limitDb = 0; // how far the limiter pulls the loudest peaks down; 0: not needed
+    QString filter;     // the encoder's filters after any others: "volume=...,..."
+};
+// Nothing for silence or audio too short to measure: that audio is left as it is.
+std::optional<Gain> normalizing(double lufs, double truePeakLinear, double targetLufs, double ceilingDbtp,
+                                const Shape &shape);
+
+// How far a normalised output may miss the target before it is encoded again with the difference:
+// inside what is promised (0.2 LU, 0.5 LU where peaks were limited), with room for other meters.
+constexpr double correctionLimit(bool limited)
+{
+    return limited ? 0.4 : 0.12;
+}
+
+// A converted output's log line: "-23.05 LUFS, range 4.3 LU, true peak -1.20 dBTP".
+QString measureText(const LoudnessMeter &meter);
+// "-23.05 LUFS" or "-inf LUFS"; "-1.20 dBTP".
+QString lufsText(double lufs);
+QString dbtpText(double truePeakLinear);
+double toDb(double linear);
+
+} // namespace LoudnessPlan
