@@ -24,8 +24,12 @@ QString loudnessLine(const FileMeasure &measure)
     const double peak = meter.truePeak();
     const QString peakText =
         peak > 0 ? QString::number(20 * std::log10(peak), 'f', 2) : QStringLiteral("-inf");
-    return QStringLiteral("Integrated loudness: %1 LUFS   True peak: %2 dBTP   Loudness range: %3 LU")
-        .arg(QString::number(lufs, 'f', 2), peakText, QString::number(meter.range(), 'f', 1));
+    // A narrow window wraps the line between its figures, never inside one.
+    const auto figure = [](QString text) { return text.replace(u' ', QChar::Nbsp); };
+    return figure(QStringLiteral("Integrated loudness: %1 LUFS").arg(QString::number(lufs, 'f', 2))) +
+           QStringLiteral("   ") + figure(QStringLiteral("True peak: %1 dBTP").arg(peakText)) +
+           QStringLiteral("   ") +
+           figure(QStringLiteral("Loudness range: %1 LU").arg(QString::number(meter.range(), 'f', 1)));
 }
 
 } // namespace

@@ -428,7 +428,10 @@ void TestFileInfo::measuresLoudnessOnRequest()
     QCOMPARE(button->text(), measure);
     static const QRegularExpression figures(QStringLiteral(
         R"(^Integrated loudness: (-\d+\.\d\d) LUFS   True peak: (-\d+\.\d\d) dBTP   Loudness range: (\d+\.\d) LU$)"));
-    const QRegularExpressionMatch match = figures.match(result->text());
+    // The window may wrap the line between its figures, not inside them.
+    const QString line = result->text().replace(QChar::Nbsp, u' ');
+    QVERIFY(!result->text().remove(QStringLiteral("   ")).contains(u' '));
+    const QRegularExpressionMatch match = figures.match(line);
     QVERIFY2(match.hasMatch(), qPrintable(result->text()));
     const double lufs = match.captured(1).toDouble();
     const double expected = reference.value(QStringLiteral("input_i")).toString().toDouble();
