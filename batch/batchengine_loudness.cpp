@@ -291,6 +291,7 @@ void BatchEngine::startNormalised(Job &job)
     ++l.encodes;
     l.appliedDb.assign(count, std::numeric_limits<double>::quiet_NaN());
     l.limited.assign(count, 0);
+    l.shortOfTarget.assign(count, 0);
     std::vector<QString> filters(count);
     QStringList log;
     for (std::size_t i = 0; i < count; ++i) {
@@ -323,6 +324,7 @@ void BatchEngine::startNormalised(Job &job)
         filters[i] = gain->filter;
         l.appliedDb[i] = gain->gainDb;
         l.limited[i] = gain->limitDb > 0;
+        l.shortOfTarget[i] = gain->shortOfTarget;
         QString text = label + QStringLiteral("gain %1 dB to %2")
                                    .arg(gain->gainDb, 0, 'f', 2)
                                    .arg(LoudnessPlan::lufsText(c.loudnesstarget));
@@ -332,6 +334,10 @@ void BatchEngine::startNormalised(Job &job)
             text += QStringLiteral(", peaks limited by %1 dB to stay under %2 dBTP")
                         .arg(gain->limitDb, 0, 'f', 2)
                         .arg(c.peakceiling, 0, 'f', 1);
+        if (gain->shortOfTarget)
+            text += QStringLiteral("; short of the target, which would take limiting the peaks by more than "
+                                   "%1 dB")
+                        .arg(LoudnessPlan::maxLimitDb, 0, 'f', 0);
         log << text;
     }
     l.measuring = false;
@@ -374,13 +380,26 @@ bool BatchEngine::correctNormalised(Job &job)
             loss.second += 1;
         }
         const double off = c.loudnesstarget - out;
-        if (l.encodes == 1 && std::abs(off) > LoudnessPlan::correctionLimit(l.limited[i])) {
-            l.adjustDb[i] += off;
-            l.corrections << QStringLiteral("the first encoding measured %1: encoded again with %2 dB more")
-                                 .arg(LoudnessPlan::lufsText(out))
-                                 .arg(off, 0, 'f', 2);
-            again = true;
+        // Limiting takes more off the louder it is asked to make a file, so a limited output may take a
+        // third encoding, its gain from the slope of the two before.
+        const int allowed = l.limited[i] ? 3 : 2;
+        if (l.encodes >= allowed || l.shortOfTarget[i] ||
+            std::abs(off) <= LoudnessPlan::correctionLimit(l.limited[i])) {
+            continue;
         }
+        double slope = 1;
+        if (l.lastTry.size() == l.appliedDb.size() && !std::isnan(l.lastTry[i].first) &&
+            std::abs(l.appliedDb[i] - l.lastTry[i].first) > 0.01)
+            slope = std::clamp((out - l.lastTry[i].second) / (l.appliedDb[i] - l.lastTry[i].first), 0.2, 1.0);
+        const double more = off / slope;
+        l.lastTry.resize(l.appliedDb.size(), {std::numeric_limits<double>::quiet_NaN(), 0});
+        l.lastTry[i] = {l.appliedDb[i], out};
+        l.adjustDb[i] += more;
+        l.corrections << QStringLiteral("encoding %1 measured %2: encoded again with %3 dB more")
+                             .arg(l.encodes)
+                             .arg(LoudnessPlan::lufsText(out))
+                             .arg(more, 0, 'f', 2);
+        again = true;
     }
     if (again)
         startNormalised(job);

@@ -55,6 +55,8 @@ struct BatchEngine::Loudness
     std::vector<double> adjustDb;
     std::vector<double> appliedDb;
     std::vector<char> limited;
+    std::vector<char> shortOfTarget;
+    std::vector<std::pair<double, double>> lastTry; // the gain of the encoding before and what it measured
     int encodes = 0;
     QStringList corrections;
     std::optional<LoudnessFigures> source; // the source as measured

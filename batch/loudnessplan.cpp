@@ -42,14 +42,20 @@ std::optional<Gain> normalizing(double lufs, double truePeakLinear, double targe
     if (peakAfter <= ceilingDbtp)
         return gain;
     gain.limitDb = peakAfter - ceilingDbtp + limiterMargin;
+    if (gain.limitDb > maxLimitDb) {
+        gain.gainDb -= gain.limitDb - maxLimitDb;
+        gain.limitDb = maxLimitDb;
+        gain.shortOfTarget = true;
+        gain.filter = QStringLiteral("volume=%1dB").arg(gain.gainDb, 0, 'f', 2);
+    }
     // The limiter sees sample peaks only; at four times the rate (twice from 96 kHz) they are the true
     // peaks BS.1770 measures, so it holds the ceiling between the samples too.
     const unsigned long rate = shape.sampleRate;
     const int factor = rate == 0 ? 1 : rate < 96000 ? 4 : rate < 192000 ? 2 : 1;
     // A little under the ceiling: going back to the output's rate rings a little past the limit.
     const double limit = std::pow(10.0, (ceilingDbtp - limiterMargin) / 20);
-    const QString limiter = QStringLiteral("alimiter=limit=%1:level=false:latency=true")
-                                .arg(limit, 0, 'f', 6);
+    const QString limiter =
+        QStringLiteral("alimiter=limit=%1:level=false:latency=true").arg(limit, 0, 'f', 6);
     if (factor > 1)
         gain.filter +=
             QStringLiteral(",aresample=%1,%2,aresample=%3").arg(rate * factor).arg(limiter).arg(rate);

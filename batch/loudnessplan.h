@@ -29,10 +29,15 @@ bool measuredWhileConverting(bool copied, const QString &extension);
 struct Gain
 {
     double gainDb = 0;
-    double limitDb = 0; // how far the limiter pulls the loudest peaks down; 0: not needed
-    QString filter;     // the encoder's filters after any others: "volume=...,..."
+    double limitDb = 0;         // how far the limiter pulls the loudest peaks down; 0: not needed
+    bool shortOfTarget = false; // reaching it would take more limiting than sounds right
+    QString filter;             // the encoder's filters after any others: "volume=...,..."
 };
-// Nothing for silence or audio too short to measure: that audio is left as it is.
+
+// Nothing for silence or audio too short to measure: that audio is left as it is. Peaks are limited by
+// at most maxLimitDb: a file whose loudness is a few loud moments in quiet (a click in silence) would
+// otherwise be crushed, and its gain stops short of the target instead.
+constexpr double maxLimitDb = 12;
 std::optional<Gain> normalizing(double lufs, double truePeakLinear, double targetLufs, double ceilingDbtp,
                                 const Shape &shape);
 
