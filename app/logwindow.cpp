@@ -34,7 +34,9 @@ void LogWindow::showLog(const QString &source, const QString &log)
     QString shown = log;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_text->setPlainText(shown.isEmpty() ? QStringLiteral("This file has not been converted yet.") : shown);
+    // At the end, where the last words are, and at the lines' start rather than scrolled to the right.
     m_text->moveCursor(QTextCursor::End);
+    m_text->moveCursor(QTextCursor::StartOfLine);
     show();
     raise();
     activateWindow();

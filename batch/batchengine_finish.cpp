@@ -113,11 +113,13 @@ void BatchEngine::convertFinished(TPipeConvert *sender, bool failed)
         finishOutputs(job, &result);
         finishLoudness(job, &result);
     }
+    // The measures come last, where the log window opens: after the encoder's words, as they came.
     const QStringList &loudness = job.loudness.outcome->log;
     m_queue.setLog(
-        job.id, (loudness.isEmpty() ? QString() : loudness.join(QLatin1Char('\n')) + QStringLiteral("\n\n")) +
-                    (job.note.isEmpty() ? QString() : job.note + QStringLiteral("\n\n")) + job.commandLine +
-                    QStringLiteral("\n\n") + sender->logText());
+        job.id,
+        (job.note.isEmpty() ? QString() : job.note + QStringLiteral("\n\n")) + job.commandLine +
+            QStringLiteral("\n\n") + sender->logText() +
+            (loudness.isEmpty() ? QString() : QStringLiteral("\n\n") + loudness.join(QLatin1Char('\n'))));
     // Whatever did not become an output goes; the files that were there before are untouched.
     for (const Job::Output &o : job.outputs)
         QFile::remove(o.temporary);

@@ -504,7 +504,7 @@ bool BatchEngine::writeAlbumTags()
                     const int index = engine->m_queue.indexOf(id);
                     if (index >= 0)
                         engine->m_queue.setLog(id,
-                                               text + QLatin1Char('\n') + engine->m_queue.at(index).log());
+                                               engine->m_queue.at(index).log() + QLatin1Char('\n') + text);
                 }
                 engine->m_writingAlbums = false;
                 engine->end();
