@@ -1,7 +1,6 @@
 #include "batch/gaintags.h"
+#include "testmedia.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,24 +19,6 @@ QByteArray run(const QStringList &arguments, const QString &program = QStringLit
 QByteArray audioDigest(const QString &file)
 {
     return run({"-v", "error", "-i", file, "-map", "0:a", "-c", "copy", "-f", "md5", "-"});
-}
-
-// Every tag of the file as the encoder program's own reader sees it, names in capitals.
-QVariantMap tagsOf(const QString &file)
-{
-    const QJsonObject all = QJsonDocument::fromJson(run({"-v", "error", "-show_entries",
-                                                         "format_tags:stream_tags", "-of", "json", file},
-                                                        QStringLiteral("ffprobe")))
-                                .object();
-    QVariantMap tags;
-    const auto take = [&tags](const QJsonObject &o) {
-        for (auto it = o.begin(); it != o.end(); ++it)
-            tags.insert(it.key().toUpper(), it.value().toString());
-    };
-    take(all.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject());
-    for (const auto &stream : all.value(QStringLiteral("streams")).toArray())
-        take(stream.toObject().value(QStringLiteral("tags")).toObject());
-    return tags;
 }
 
 } // namespace
@@ -97,7 +78,7 @@ private Q_SLOTS:
         // Twice: the second writing replaces the first.
         for (int i = 0; i < 2; ++i)
             QVERIFY2(GainTagWriter::write(file, format, tags, &why), qPrintable(why));
-        const QVariantMap found = tagsOf(file);
+        const QVariantMap found = TestMedia::tagsOf(file);
         for (auto it = expected.begin(); it != expected.end(); ++it)
             QVERIFY2(found.value(it.key()) == it.value(),
                      qPrintable(QStringLiteral("%1: %2").arg(it.key(), found.value(it.key()).toString())));

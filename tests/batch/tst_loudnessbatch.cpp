@@ -11,9 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -54,25 +51,6 @@ double loudnormOf(const QStringList &files)
     const QRegularExpression input(QStringLiteral("\"input_i\" : \"([-\\d.inf]+)\""));
     const QString figure = input.match(QString::fromUtf8(errors)).captured(1);
     return figure == QLatin1String("-inf") ? -INFINITY : figure.toDouble();
-}
-
-// Every tag of the file, on the file or a stream, names in capitals.
-QVariantMap tagsOf(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"),
-            {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", file});
-    p.waitForFinished(60000);
-    const QJsonObject all = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    QVariantMap tags;
-    const auto take = [&tags](const QJsonObject &o) {
-        for (auto it = o.begin(); it != o.end(); ++it)
-            tags.insert(it.key().toUpper(), it.value().toString());
-    };
-    take(all.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject());
-    for (const auto &stream : all.value(QStringLiteral("streams")).toArray())
-        take(stream.toObject().value(QStringLiteral("tags")).toObject());
-    return tags;
 }
 
 // The loudness the file's tag says it has: ReplayGain's -18 reference, or Opus's -23 in Q7.8.
@@ -208,7 +186,8 @@ private Q_SLOTS:
         const ItemResult &r = results.front();
         QCOMPARE(r.status, QStringLiteral("Done!"));
         QVERIFY2(logs.front().contains(log), qPrintable(logs.front()));
-        const std::optional<double> tagged = taggedLoudness(tagsOf(r.output), QStringLiteral("TRACK"));
+        const std::optional<double> tagged =
+            taggedLoudness(TestMedia::tagsOf(r.output), QStringLiteral("TRACK"));
         if (!log.startsWith(QLatin1String("track gain"))) {
             QVERIFY(!tagged);
             return;
@@ -251,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(outputs.size(), chapters ? 3 : 2);
         const double whole = loudnormOf(outputs);
         for (const QString &output : outputs) {
-            const QVariantMap tags = tagsOf(output);
+            const QVariantMap tags = TestMedia::tagsOf(output);
             const std::optional<double> album = taggedLoudness(tags, QStringLiteral("ALBUM"));
             QVERIFY2(album, qPrintable(output));
             QVERIFY2(std::abs(*album - whole) <= 0.2,

@@ -1,5 +1,8 @@
 #include "testmedia.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtDebug>
@@ -29,6 +32,25 @@ bool make(const QString &path, const Clip &clip)
         return false;
     }
     return true;
+}
+
+QVariantMap tagsOf(const QString &file)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"), QStringLiteral("json"), file});
+    p.waitForFinished(60000);
+    const QJsonObject all = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QVariantMap tags;
+    const auto take = [&tags](const QJsonObject &o) {
+        for (auto it = o.begin(); it != o.end(); ++it)
+            tags.insert(it.key().toUpper(), it.value().toString());
+    };
+    take(all.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject());
+    for (const auto &stream : all.value(QStringLiteral("streams")).toArray())
+        take(stream.toObject().value(QStringLiteral("tags")).toObject());
+    return tags;
 }
 
 } // namespace TestMedia
