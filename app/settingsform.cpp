@@ -321,7 +321,7 @@ QWidget *Tsettingsform::buildLoudnessPage()
         loudnesstarget->addItem(QStringLiteral("%1 LUFS").arg(lufs), double(lufs));
     addRow(form, QStringLiteral("Target:"), loudnesstarget);
     peakceiling = new QDoubleSpinBox;
-    peakceiling->setRange(-9.0, 0.0);
+    peakceiling->setRange(Options::lowestPeakCeiling, Options::highestPeakCeiling);
     peakceiling->setSingleStep(0.1);
     peakceiling->setDecimals(1);
     peakceiling->setSuffix(QStringLiteral(" dBTP"));

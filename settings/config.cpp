@@ -12,9 +12,6 @@ namespace {
 
 const QString organisation = QStringLiteral("Morvexa");
 const QString application = QStringLiteral("quorrel");
-// dBTP: the settings window offers the same range.
-constexpr double lowestPeakCeiling = -9;
-constexpr double highestPeakCeiling = 0;
 
 // Reads one value; a bad one leaves the default and is remembered, so the rest still load.
 template <typename Reader, typename T>
@@ -144,7 +141,7 @@ config LoadConfig(SettingsStore &store, QString *error)
              QStringLiteral("loudness"), c.loudness, d.loudness, error);
     readInto(numberWithin(Options::lowestLoudnessTarget, Options::highestLoudnessTarget), store,
              QStringLiteral("loudnesstarget"), c.loudnesstarget, d.loudnesstarget, error);
-    readInto(numberWithin(lowestPeakCeiling, highestPeakCeiling), store, QStringLiteral("peakceiling"),
+    readInto(numberWithin(Options::lowestPeakCeiling, Options::highestPeakCeiling), store, QStringLiteral("peakceiling"),
              c.peakceiling, d.peakceiling, error);
     return c;
 }

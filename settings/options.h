@@ -80,5 +80,8 @@ enum class Loudness
 const QList<int> &loudnessTargets();
 constexpr double lowestLoudnessTarget = -40;
 constexpr double highestLoudnessTarget = -5;
+// The true-peak ceilings a normalised output may be kept under, in dBTP.
+constexpr double lowestPeakCeiling = -9;
+constexpr double highestPeakCeiling = 0;
 
 } // namespace Options
