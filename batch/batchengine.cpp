@@ -292,8 +292,11 @@ void BatchEngine::startItem(int index)
     job.loudness.album = source.album.trimmed();
     conv->Measures.clear();
     conv->Verify = nullptr;
-    if (job.loudness.mode == Options::Loudness::Tags)
+    if (job.loudness.mode == Options::Loudness::Tags) {
+        // A source whose sound cannot be decoded to its end fails rather than be tagged by a guess.
+        arguments.prepend(QStringLiteral("-xerror "));
         prepareTags(job, source, pieces, &arguments);
+    }
     job.commandLine = encoderCommandLine(m_encoderPath, input, arguments);
     m_jobs.push_back(job);
     m_queue.setStatus(id, statusProcessing);

@@ -347,7 +347,8 @@ void BatchEngine::startNormalised(Job &job)
     for (std::size_t i = 0; i < count; ++i)
         job.outputs[i].clearsMp3Padding = pieces[i].plan.clearsMp3Padding;
     const QString input = encoderInput(job.input);
-    const QString arguments = encoderArguments(job, pending.source, pieces, pending.shared, filters);
+    const QString arguments =
+        QStringLiteral("-xerror ") + encoderArguments(job, pending.source, pieces, pending.shared, filters);
     job.commandLine += QStringLiteral("\n\n") + encoderCommandLine(m_encoderPath, input, arguments);
     TPipeConvert *conv = job.converter;
     conv->Measures.clear();

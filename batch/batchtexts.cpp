@@ -124,7 +124,8 @@ QString withoutClosingWords(const QString &text)
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
     static const QRegularExpression closing(
         QStringLiteral("^(Conversion failed!|Exiting normally.*|Last message repeated \\d+ times?|"
-                       "(size|frame)=.*time=.*|video:\\S+ audio:\\S+ .*)$"));
+                       "(size|frame)=.*time=.*|video:\\S+ audio:\\S+ .*|\\[\\w+ @ 0x[0-9a-f]+\\] \\d+ frames "
+                       "left in the queue on closing)$"));
     QStringList lines = text.split(lineBreaks, Qt::SkipEmptyParts);
     while (!lines.isEmpty() &&
            (lines.last().trimmed().isEmpty() || closing.match(lines.last().trimmed()).hasMatch()))

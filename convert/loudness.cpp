@@ -78,7 +78,8 @@ double LoudnessMeter::integratedOf(const std::vector<const LoudnessMeter *> &met
 
 QString measureOutputText(const MeasureRequest &request, int descriptor)
 {
-    return QStringLiteral("-map 0:%1 -vn -sn -dn -ac %2 -ar %3 -c:a pcm_f32le -f f32le pipe:%4")
+    // "-xerror": sound the decoder had to guess at has no loudness worth telling.
+    return QStringLiteral("-xerror -map 0:%1 -vn -sn -dn -ac %2 -ar %3 -c:a pcm_f32le -f f32le pipe:%4")
         .arg(request.stream)
         .arg(request.channels)
         .arg(request.sampleRate)

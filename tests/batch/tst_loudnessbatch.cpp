@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +131,17 @@ private Q_SLOTS:
              aac + QStringList{"-metadata", "album=Both"});
         make(QStringLiteral("quiet.mp4"), QStringLiteral("sine=f=330:d=6,volume=0.05"),
              aac + QStringList{"-metadata", "album=Both"});
+        // Its middle third overwritten: the decoder fails half way.
+        make(QStringLiteral("damaged.mkv"), QStringLiteral("anoisesrc=d=6"), {"-c:a", "aac"});
+        QFile damaged(clip(QStringLiteral("damaged.mkv")));
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QByteArray noise(int(damaged.size() / 3), '\0');
+        QRandomGenerator random(7);
+        for (char &c : noise)
+            c = char(random.generate());
+        damaged.seek(damaged.size() / 2);
+        damaged.write(noise);
+        damaged.close();
         // Three chapters, the middle one 6 dB louder than the others.
         QFile chapters(clip(QStringLiteral("chapters.txt")));
         QVERIFY(chapters.open(QIODevice::WriteOnly));
@@ -288,6 +300,32 @@ private Q_SLOTS:
         const double peak = 20 * std::log10(m.meters.front().truePeak());
         QVERIFY2(peak <= m_settings.peakceiling + peakLimit,
                  qPrintable(QString::number(peak) + logs.front()));
+    }
+
+    // Sound the decoder had to guess at is neither tagged nor normalised: the file fails, and the output
+    // that was there stays as it was.
+    void damagedSourceFailsAndKeepsThePreviousOutput_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("tags") << int(Options::Loudness::Tags);
+        QTest::newRow("normalise") << int(Options::Loudness::Normalize);
+    }
+    void damagedSourceFailsAndKeepsThePreviousOutput()
+    {
+        QFETCH(int, mode);
+        m_settings.codec = Options::Mp3;
+        m_settings.loudness = mode;
+        m_settings.existing = int(ExistingPolicy::Overwrite);
+        QFile previous(QDir(m_out.path()).filePath(QStringLiteral("damaged.mp3")));
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous output");
+        previous.close();
+        const std::vector<ItemResult> results = convert({clip("damaged.mkv")}, m_settings);
+        QCOMPARE(results.front().status, QStringLiteral("Failed"));
+        QVERIFY(!results.front().reason.isEmpty());
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("the previous output"));
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     // Silence has no loudness to bring anywhere: left as it is, and the log says so.
