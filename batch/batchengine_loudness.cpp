@@ -11,12 +11,10 @@
 #include "convert/commandline.h"
 #include "convert/measurefile.h"
 #include "convert/pipeconvert.h"
-#include "platform/environment.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
 #include <QPointer>
 
 #include <cmath>
@@ -240,9 +238,15 @@ void BatchEngine::startMeasuring(Job &job, const std::shared_ptr<const LoudnessP
         p.plan = Encoding::reencodedPlan(pending->settings, pending->source.withStream(p.piece.stream),
                                          p.piece.chapter > 0);
     const MeasurePlan plan = measurePlanFor(pending->source, encoded, false);
-    job.loudness.measuring = true;
     job.loudness.pending = pending;
     job.loudness.measureSlots = plan.slots;
+    // A source whose channels and rate are unknown cannot be measured: converted as it is, and said so.
+    if (plan.requests.empty()) {
+        job.commandLine.clear();
+        startNormalised(job);
+        return;
+    }
+    job.loudness.measuring = true;
     const auto outcome = job.loudness.outcome;
     TPipeConvert *conv = job.converter;
     conv->Measures = plan.requests;
@@ -349,7 +353,8 @@ void BatchEngine::startNormalised(Job &job)
     const QString input = encoderInput(job.input);
     const QString arguments =
         QStringLiteral("-xerror ") + encoderArguments(job, pending.source, pieces, pending.shared, filters);
-    job.commandLine += QStringLiteral("\n\n") + encoderCommandLine(m_encoderPath, input, arguments);
+    job.commandLine += (job.commandLine.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                       encoderCommandLine(m_encoderPath, input, arguments);
     TPipeConvert *conv = job.converter;
     conv->Measures.clear();
     // The check measures each output afresh; its lines follow the gains.
