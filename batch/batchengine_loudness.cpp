@@ -9,7 +9,7 @@
 #include "outputfile.h"
 
 #include "convert/commandline.h"
-#include "convert/measurefile.h"
+#include "convert/decodemeasure.h"
 #include "convert/pipeconvert.h"
 
 #include <QCoreApplication>
@@ -58,7 +58,6 @@ Measured wholeOf(const std::vector<std::shared_ptr<const LoudnessMeter>> &meters
 // What a worker needs to measure and tag a job's temporary outputs after the encoder has ended.
 struct TagWork
 {
-    QString encoderPath;
     struct Target
     {
         QString temporary;
@@ -88,7 +87,7 @@ QString measureAndTag(const TagWork &work, std::vector<LoudnessMeter> &measured)
             outcome.log << t.label + QStringLiteral("loudness not measured: the channels are not known");
             continue;
         }
-        FileMeasure m = measureFile(work.encoderPath, t.temporary, t.fromOutput, {}, t.demuxer);
+        FileMeasure m = decodeAndMeasure(t.temporary, t.fromOutput, t.demuxer);
         if (!m.failure.isEmpty() || m.meters.empty()) {
             outcome.log << t.label + QStringLiteral("loudness not measured: ") + m.failure;
             continue;
@@ -207,7 +206,6 @@ void BatchEngine::setOutputCheck(Job &job, const MeasurePlan &plan, const std::v
                                  bool normalised)
 {
     TagWork work;
-    work.encoderPath = m_encoderPath;
     work.outcome = job.loudness.outcome;
     work.normalised = normalised;
     work.album =
@@ -229,8 +227,7 @@ void BatchEngine::setOutputCheck(Job &job, const MeasurePlan &plan, const std::v
     };
 }
 
-void BatchEngine::startMeasuring(Job &job, const std::shared_ptr<const LoudnessPending> &pending,
-                                 const QString &input)
+void BatchEngine::startMeasuring(Job &job, const std::shared_ptr<const LoudnessPending> &pending)
 {
     // Measured as the encoding will get it: the shape of the plan that re-encodes.
     std::vector<Piece> encoded = pending->pieces;
@@ -256,10 +253,16 @@ void BatchEngine::startMeasuring(Job &job, const std::shared_ptr<const LoudnessP
             outcome->meters.push_back(std::make_shared<LoudnessMeter>(std::move(m)));
         return QString();
     };
-    const QString arguments = measureArguments(plan);
-    job.commandLine = encoderCommandLine(m_encoderPath, input, arguments);
-    conv->setStallTimeout(m_settings.stalltimeout);
-    conv->Start(input, m_encoderPath, arguments);
+    // Decoded in this process: an encoder started only to decode would cost more than the decode.
+    QStringList measured;
+    for (const MeasureRequest &r : plan.requests)
+        measured << QStringLiteral("stream %1 as %2 channels at %3 Hz")
+                        .arg(r.stream)
+                        .arg(r.channels)
+                        .arg(r.sampleRate);
+    job.commandLine = QStringLiteral("measured first: ") + measured.join(QStringLiteral(", "));
+    conv->setStallTimeout(0);
+    conv->StartMeasuring(job.input);
 }
 
 namespace {

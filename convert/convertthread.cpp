@@ -1,6 +1,7 @@
 #include "convertthread.h"
 
 #include "commandline.h"
+#include "decodemeasure.h"
 #include "encoderoutput.h"
 #include "process.h"
 
@@ -42,6 +43,10 @@ void TConvertThread::run()
 
 void TConvertThread::Execute()
 {
+    if (m_encoderPath.isEmpty()) {
+        measureOnly();
+        return;
+    }
     bool success = false;
     std::vector<LoudnessMeter> measured;
     {
@@ -76,6 +81,32 @@ void TConvertThread::Execute()
     if (success)
         success = verify(measured);
     reportFinish(success);
+}
+
+void TConvertThread::measureOnly()
+{
+    std::vector<LoudnessMeter> measured;
+    for (const MeasureRequest &request : Measures) {
+        FileMeasure m = decodeAndMeasure(m_inputFile, request, {}, [this](int percent) {
+            if (percent != m_position) {
+                m_min = 0;
+                m_max = 100;
+                m_position = percent;
+                Synchronize([this] {
+                    if (OnProgress)
+                        OnProgress(this, m_min, m_max, m_position);
+                });
+            }
+            return !isInterruptionRequested();
+        });
+        if (!m.failure.isEmpty()) {
+            m_failureText = m.failure;
+            reportFinish(false);
+            return;
+        }
+        std::move(m.meters.begin(), m.meters.end(), std::back_inserter(measured));
+    }
+    reportFinish(verify(measured));
 }
 
 bool TConvertThread::verify(std::vector<LoudnessMeter> &measured)

@@ -68,6 +68,8 @@ protected:
 
 private:
     bool convert(TProcess &process);
+    // Without an encoder: Measures decoded and measured in this process, then the check.
+    void measureOnly();
     bool verify(std::vector<LoudnessMeter> &measured);
     void ParseOutput(const QByteArray &Block, bool startsLine);
     static QString failureOf(const std::exception_ptr &error);

@@ -52,6 +52,9 @@ public:
     // Runs the encoder for one file and returns at once. May be called again from inside OnFinished
     // or OnError; a Start while a file is still converting throws Exception.
     void Start(const QString &InputFile, const QString &EncoderPath, const QString &Arguments);
+    // Decodes and measures the Measures of InputFile in this process, with no encoder: progress, stop
+    // and the end report as for a conversion, the check getting the measures.
+    void StartMeasuring(const QString &InputFile) { Start(InputFile, QString(), QString()); }
     // Asks the running conversion to end; a file whose encoder had to be killed is reported as failed.
     // Nothing when none runs.
     void Stop();

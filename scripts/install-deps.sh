@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libmediainfo-dev mediainfo
-  libebur128-dev libtag1-dev
+  libebur128-dev libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   ffmpeg
   xvfb xauth imagemagick fonts-dejavu-core openbox xdotool dbus-daemon
   python3 parallel flac

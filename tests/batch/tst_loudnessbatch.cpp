@@ -132,7 +132,7 @@ private Q_SLOTS:
         make(QStringLiteral("quiet.mp4"), QStringLiteral("sine=f=330:d=6,volume=0.05"),
              aac + QStringList{"-metadata", "album=Both"});
         // Its middle third overwritten: the decoder fails half way.
-        make(QStringLiteral("damaged.mkv"), QStringLiteral("anoisesrc=d=6"), {"-c:a", "aac"});
+        make(QStringLiteral("damaged.mkv"), QStringLiteral("anoisesrc=d=6:seed=1"), {"-c:a", "aac"});
         QFile damaged(clip(QStringLiteral("damaged.mkv")));
         QVERIFY(damaged.open(QIODevice::ReadWrite));
         QByteArray noise(int(damaged.size() / 3), '\0');
