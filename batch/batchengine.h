@@ -57,11 +57,12 @@ public:
     QString otherName(const QString &outdir, const QString &filter, const QString &suffix) override;
 };
 
-// A measured loudness: integrated LUFS and true peak in dBTP.
+// A measured loudness: integrated LUFS and peak.
 struct LoudnessFigures
 {
     double lufs = 0;
-    double truePeakDb = 0;
+    double peakDb = 0;
+    bool truePeak = true; // else the samples' peak, in dBFS
 };
 
 // How one file of a batch ended.

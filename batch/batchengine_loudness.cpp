@@ -38,6 +38,7 @@ struct Measured
 {
     double lufs = -std::numeric_limits<double>::infinity();
     double peak = 0;
+    bool truePeak = true;
 };
 
 Measured wholeOf(const std::vector<std::shared_ptr<const LoudnessMeter>> &meters)
@@ -47,7 +48,8 @@ Measured wholeOf(const std::vector<std::shared_ptr<const LoudnessMeter>> &meters
     for (const auto &meter : meters) {
         if (meter && meter->isValid()) {
             valid.push_back(meter.get());
-            m.peak = std::max(m.peak, meter->truePeak());
+            m.peak = std::max(m.peak, meter->peak());
+            m.truePeak = m.truePeak && meter->peakIsTrue();
         }
     }
     if (!valid.empty())
@@ -115,7 +117,7 @@ QString measureAndTag(const TagWork &work, std::vector<LoudnessMeter> &measured)
                                QStringLiteral("no ReplayGain tags: silent, or shorter than one 400 ms block");
             continue;
         }
-        GainTags tags{lufs, meter->truePeak(), std::nullopt, std::nullopt};
+        GainTags tags{lufs, meter->peak(), std::nullopt, std::nullopt};
         if (work.album && std::isfinite(album.lufs)) {
             tags.albumLufs = album.lufs;
             tags.albumPeak = album.peak;
@@ -218,8 +220,10 @@ void BatchEngine::setOutputCheck(Job &job, const MeasurePlan &plan, const std::v
         if (pieces.size() > 1)
             t.label = QFileInfo(job.outputs[i].planned.outfile).fileName() + QStringLiteral(": ");
         t.slot = normalised ? -1 : plan.slots[i];
+        // A sample peak, as ReplayGain's peak is: the true peak's oversampling costs as much as the decode
+        // and the rest of the measure together, and this one runs after the encoder, not beside it.
         t.fromOutput = {
-            QStringLiteral("a:0"), plan.shapes[i].channels, plan.shapes[i].sampleRate, {FrameRange()}};
+            QStringLiteral("a:0"), plan.shapes[i].channels, plan.shapes[i].sampleRate, {FrameRange()}, false};
         work.targets.push_back(t);
     }
     job.converter->Verify = [work](std::vector<LoudnessMeter> &measured) {
@@ -284,7 +288,7 @@ void BatchEngine::startNormalised(Job &job)
         l.sourceMeters = std::exchange(l.outcome->meters, {});
         const Measured whole = wholeOf(l.sourceMeters);
         if (std::isfinite(whole.lufs))
-            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak)};
+            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak), whole.truePeak};
         l.adjustDb.assign(count, 0);
         for (std::size_t i = 0; i < count; ++i) {
             // What this encoder lost on the files before: made good from the start, so that most
@@ -292,7 +296,7 @@ void BatchEngine::startNormalised(Job &job)
             const auto seen = m_encoderLoss.find(encoderKey(Encoding::reencodedPlan(
                 c, pending.source.withStream(pieces[i].piece.stream), pieces[i].piece.chapter > 0)));
             if (seen != m_encoderLoss.end())
-                l.adjustDb[i] = -seen->second.first / seen->second.second;
+                l.adjustDb[i] = seen->second.first / seen->second.second;
         }
     }
     ++l.encodes;
@@ -319,7 +323,7 @@ void BatchEngine::startNormalised(Job &job)
         const LoudnessPlan::Shape shape =
             LoudnessPlan::encoderShape(encoded.options, stream.channels, stream.sampleRate);
         const std::optional<LoudnessPlan::Gain> gain = LoudnessPlan::normalizing(
-            meter->integrated(), meter->truePeak(), c.loudnesstarget + l.adjustDb[i], c.peakceiling, shape);
+            meter->integrated(), meter->peak(), c.loudnesstarget + l.adjustDb[i], c.peakceiling, shape);
         log << label + QStringLiteral("loudness ") + LoudnessPlan::measureText(*meter);
         if (!gain) {
             log << label + QStringLiteral("left as it is: silent, or shorter than one 400 ms block");
@@ -422,7 +426,7 @@ void BatchEngine::finishLoudness(Job &job, ItemResult *result)
         return;
     const Measured whole = wholeOf(l.outcome->meters);
     if (l.mode == Options::Loudness::Tags && std::isfinite(whole.lufs))
-        result->loudness = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak)};
+        result->loudness = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak), whole.truePeak};
     if (l.mode == Options::Loudness::Normalize)
         result->loudness = l.source;
     if (l.mode != Options::Loudness::Tags || l.album.isEmpty() || result->status != statusDone)
@@ -457,7 +461,7 @@ QString rewriteWithAlbum(const QString &outfile, const LoudnessMeter &meter, qin
     if (!QFile::copy(outfile, temporary)) {
         why = QStringLiteral("no album tags: the file could not be copied");
     } else {
-        const GainTags tags{meter.integrated(), meter.truePeak(), albumLufs, albumPeak};
+        const GainTags tags{meter.integrated(), meter.peak(), albumLufs, albumPeak};
         if (!GainTagWriter::write(temporary, now.suffix().toLower(), tags, &why))
             why = QStringLiteral("no album tags: ") + why;
         else if (const QString problem = OutputFile::problemWith(temporary); !problem.isEmpty())
@@ -492,7 +496,7 @@ bool BatchEngine::writeAlbumTags()
             double peak = 0;
             for (const AlbumMember &m : members) {
                 meters.push_back(m.meter.get());
-                peak = std::max(peak, m.meter->truePeak());
+                peak = std::max(peak, m.meter->peak());
             }
             const double lufs = LoudnessMeter::integratedOf(meters);
             for (const AlbumMember &m : members) {

@@ -74,18 +74,15 @@ QString lufsText(double lufs)
     return std::isfinite(lufs) ? QStringLiteral("%1 LUFS").arg(lufs, 0, 'f', 2) : QStringLiteral("-inf LUFS");
 }
 
-QString dbtpText(double truePeakLinear)
-{
-    const double db = toDb(truePeakLinear);
-    return std::isfinite(db) ? QStringLiteral("%1 dBTP").arg(db, 0, 'f', 2) : QStringLiteral("-inf dBTP");
-}
-
 QString measureText(const LoudnessMeter &meter)
 {
-    return QStringLiteral("%1, range %2 LU, true peak %3")
+    const double peak = toDb(meter.peak());
+    const QString peakText = !std::isfinite(peak) ? QStringLiteral("-inf") : QString::number(peak, 'f', 2);
+    return QStringLiteral("%1, range %2 LU, %3")
         .arg(lufsText(meter.integrated()))
         .arg(meter.range(), 0, 'f', 1)
-        .arg(dbtpText(meter.truePeak()));
+        .arg(meter.peakIsTrue() ? QStringLiteral("true peak %1 dBTP").arg(peakText)
+                                : QStringLiteral("sample peak %1 dBFS").arg(peakText));
 }
 
 } // namespace LoudnessPlan

@@ -48,11 +48,11 @@ constexpr double correctionLimit(bool limited)
     return limited ? 0.4 : 0.12;
 }
 
-// A converted output's log line: "-23.05 LUFS, range 4.3 LU, true peak -1.20 dBTP".
+// A converted output's log line: "-23.05 LUFS, range 4.3 LU, true peak -1.20 dBTP" (or "sample peak
+// -1.35 dBFS" where only the samples' peak was measured).
 QString measureText(const LoudnessMeter &meter);
-// "-23.05 LUFS" or "-inf LUFS"; "-1.20 dBTP".
+// "-23.05 LUFS" or "-inf LUFS".
 QString lufsText(double lufs);
-QString dbtpText(double truePeakLinear);
 double toDb(double linear);
 
 } // namespace LoudnessPlan

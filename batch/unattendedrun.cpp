@@ -26,10 +26,11 @@ UnattendedRun::UnattendedRun(ConversionQueue &queue, BatchEngine &engine, QObjec
             std::fprintf(stderr, "copied\t%s\n", ResultLine::escapeField(r.input).constData());
         if (r.loudness)
             // Figures with a point whatever the locale: scripts read them.
-            std::fprintf(stderr, "loudness\t%s\t%s LUFS\t%s dBTP\n",
+            std::fprintf(stderr, "loudness\t%s\t%s LUFS\t%s %s\n",
                          ResultLine::escapeField(r.input).constData(),
                          QByteArray::number(r.loudness->lufs, 'f', 2).constData(),
-                         QByteArray::number(r.loudness->truePeakDb, 'f', 2).constData());
+                         QByteArray::number(r.loudness->peakDb, 'f', 2).constData(),
+                         r.loudness->truePeak ? "dBTP" : "dBFS");
     });
     connect(&m_engine, &BatchEngine::finished, this, &UnattendedRun::batchFinished);
 }

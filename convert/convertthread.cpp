@@ -88,7 +88,7 @@ void TConvertThread::measureOnly()
     std::vector<LoudnessMeter> measured;
     for (const MeasureRequest &request : Measures) {
         FileMeasure m = decodeAndMeasure(m_inputFile, request, {}, [this](int percent) {
-            if (percent != m_position) {
+            if (percent >= m_position + 5 || percent == 100) {
                 m_min = 0;
                 m_max = 100;
                 m_position = percent;

@@ -46,7 +46,7 @@ FileMeasure decodeAndMeasure(const QString &file, const MeasureRequest &request,
     FileMeasure result;
     std::vector<LoudnessMeter> meters;
     for (std::size_t i = 0; i < request.ranges.size(); ++i)
-        meters.emplace_back(request.channels, request.sampleRate);
+        meters.emplace_back(request.channels, request.sampleRate, request.truePeak);
     if (meters.empty() || !meters.front().isValid()) {
         result.failure = QStringLiteral("no channels or rate to measure");
         return result;

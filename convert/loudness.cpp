@@ -16,11 +16,13 @@ struct LoudnessMeter::State
     ebur128_state *handle;
 };
 
-LoudnessMeter::LoudnessMeter(unsigned channels, unsigned long sampleRate) : m_channels(channels)
+LoudnessMeter::LoudnessMeter(unsigned channels, unsigned long sampleRate, bool truePeak)
+    : m_channels(channels), m_truePeak(truePeak)
 {
     if (channels == 0 || sampleRate == 0)
         return;
-    constexpr int modes = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK;
+    const int modes =
+        EBUR128_MODE_I | EBUR128_MODE_LRA | (truePeak ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK);
     if (ebur128_state *state = ebur128_init(channels, sampleRate, modes))
         m_state = std::make_unique<State>(state);
 }
@@ -51,12 +53,14 @@ double LoudnessMeter::range() const
     return lu;
 }
 
-double LoudnessMeter::truePeak() const
+double LoudnessMeter::peak() const
 {
     double highest = 0;
     for (unsigned c = 0; m_state && c < m_channels; ++c) {
         double peak = 0;
-        if (ebur128_true_peak(m_state->handle, c, &peak) == EBUR128_SUCCESS)
+        const int status = m_truePeak ? ebur128_true_peak(m_state->handle, c, &peak)
+                                      : ebur128_sample_peak(m_state->handle, c, &peak);
+        if (status == EBUR128_SUCCESS)
             highest = std::max(highest, peak);
     }
     return highest;
@@ -95,7 +99,7 @@ std::vector<LoudnessMeter> measurePipe(ProcessBackend::Handle readEnd, const Mea
 {
     std::vector<LoudnessMeter> meters;
     for (std::size_t i = 0; i < request.ranges.size(); ++i)
-        meters.emplace_back(request.channels, request.sampleRate);
+        meters.emplace_back(request.channels, request.sampleRate, request.truePeak);
     const unsigned channels = request.channels;
     const std::size_t frameBytes = sizeof(float) * std::max(1u, channels);
     // A whole number of frames; a read may end inside one, whose bytes wait for the next.

@@ -14,7 +14,9 @@
 class LoudnessMeter
 {
 public:
-    LoudnessMeter(unsigned channels, unsigned long sampleRate);
+    // truePeak: the peak between the samples too, four times oversampled, which costs as much as the
+    // rest of the measure; else the highest sample.
+    LoudnessMeter(unsigned channels, unsigned long sampleRate, bool truePeak = true);
     ~LoudnessMeter();
     LoudnessMeter(LoudnessMeter &&) noexcept;
     LoudnessMeter &operator=(LoudnessMeter &&) noexcept;
@@ -28,8 +30,9 @@ public:
     double integrated() const;
     // LU; 0 when there is too little to tell.
     double range() const;
-    // The highest true peak of any channel, linear (1.0 is full scale).
-    double truePeak() const;
+    // The highest peak of any channel, linear (1.0 is full scale): true or sample peak as constructed.
+    double peak() const;
+    bool peakIsTrue() const { return m_truePeak; }
 
     // Several measures as one programme, as if their audio were played one after another: an album's
     // loudness is not the average of its tracks'.
@@ -39,6 +42,7 @@ private:
     struct State; // the library's
     std::unique_ptr<State> m_state;
     unsigned m_channels = 0;
+    bool m_truePeak = true;
 };
 
 // A stretch of a stream in frames from its start, such as one chapter: [first, end), end -1 for all.
@@ -55,6 +59,7 @@ struct MeasureRequest
     unsigned channels = 0;
     unsigned long sampleRate = 0;
     std::vector<FrameRange> ranges{FrameRange()};
+    bool truePeak = true;
 };
 
 // The encoder's output that writes the request's stream to its descriptor: the channels and rate the

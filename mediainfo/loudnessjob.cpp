@@ -21,7 +21,7 @@ QString loudnessLine(const FileMeasure &measure)
     // The gating leaves nothing of silence, nor of audio shorter than one 400 ms block.
     if (!std::isfinite(lufs))
         return QStringLiteral("Integrated loudness: silent or too short to measure");
-    const double peak = meter.truePeak();
+    const double peak = meter.peak();
     const QString peakText =
         peak > 0 ? QString::number(20 * std::log10(peak), 'f', 2) : QStringLiteral("-inf");
     // A narrow window wraps the line between its figures, never inside one.

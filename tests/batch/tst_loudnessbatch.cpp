@@ -297,7 +297,7 @@ private Q_SLOTS:
         FileMeasure m =
             measureFile(TestMedia::ffmpeg(), output, {QStringLiteral("a:0"), 2, 48000, {FrameRange()}});
         QVERIFY2(m.failure.isEmpty(), qPrintable(m.failure));
-        const double peak = 20 * std::log10(m.meters.front().truePeak());
+        const double peak = 20 * std::log10(m.meters.front().peak());
         QVERIFY2(peak <= m_settings.peakceiling + peakLimit,
                  qPrintable(QString::number(peak) + logs.front()));
     }

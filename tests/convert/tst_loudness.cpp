@@ -114,7 +114,7 @@ private Q_SLOTS:
         // ffmpeg's loudnorm resamples to 192 kHz and rounds to hundredths: within 0.1 LU of it.
         QVERIFY2(std::abs(lufs - d.lufs) <= 0.1,
                  qPrintable(QStringLiteral("%1 against ffmpeg's %2").arg(lufs).arg(d.lufs)));
-        const double truePeakDb = 20 * std::log10(meter.truePeak());
+        const double truePeakDb = 20 * std::log10(meter.peak());
         QVERIFY2(std::abs(truePeakDb - d.truePeakDb) <= 0.5,
                  qPrintable(QStringLiteral("%1 dBTP against ffmpeg's %2").arg(truePeakDb).arg(d.truePeakDb)));
     }
