@@ -157,7 +157,7 @@ BatchEngine::MeasurePlan BatchEngine::measurePlanFor(const SourceAudio &source,
         if (!shape.known() ||
             (losslessOnly && !LoudnessPlan::measuredWhileConverting(p.plan.copied, p.plan.extension)))
             continue;
-        const QString spec =
+        const QString specifier =
             stream.streamSpecifier().isEmpty() ? QStringLiteral("a:0") : stream.streamSpecifier();
         const FrameRange range =
             p.piece.chapter > 0
@@ -165,13 +165,13 @@ BatchEngine::MeasurePlan BatchEngine::measurePlanFor(const SourceAudio &source,
                              p.piece.endMs < 0 ? -1 : frameAt(p.piece.endMs, shape.sampleRate)}
                 : FrameRange{};
         auto request = std::find_if(plan.requests.begin(), plan.requests.end(), [&](const MeasureRequest &r) {
-            return r.stream == spec && r.channels == shape.channels && r.sampleRate == shape.sampleRate;
+            return r.stream == specifier && r.channels == shape.channels && r.sampleRate == shape.sampleRate;
         });
         if (request == plan.requests.end()) {
             // The rest are measured from their outputs, or not at all when normalising.
             if (int(plan.requests.size()) >= ProcessBackend::maxExtraOutputs)
                 continue;
-            plan.requests.push_back({spec, shape.channels, shape.sampleRate, {}});
+            plan.requests.push_back({specifier, shape.channels, shape.sampleRate, {}});
             pieceOfRange.emplace_back();
             request = plan.requests.end() - 1;
         }
