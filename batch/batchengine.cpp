@@ -302,8 +302,7 @@ void BatchEngine::startItem(int index)
     m_queue.setStatus(id, statusProcessing);
     if (job.loudness.mode == Options::Loudness::Normalize) {
         // Measured first, decoding only; the encoding with its gain follows.
-        startMeasuring(m_jobs.back(), std::make_shared<const LoudnessPending>(
-                                          LoudnessPending{source, pieces, shared, settings}));
+        startMeasuring(m_jobs.back(), LoudnessPending{source, pieces, shared, settings, {}});
     } else {
         conv->setStallTimeout(m_settings.stalltimeout);
         conv->Start(input, m_encoderPath, arguments);

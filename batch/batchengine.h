@@ -188,7 +188,7 @@ private:
     void prepareTags(Job &job, const SourceAudio &source, const std::vector<Piece> &pieces,
                      QString *arguments);
     void setOutputCheck(Job &job, const MeasurePlan &plan, const std::vector<Piece> &pieces, bool normalised);
-    void startMeasuring(Job &job, const std::shared_ptr<const LoudnessPending> &pending);
+    void startMeasuring(Job &job, LoudnessPending pending);
     void startNormalised(Job &job);
     // After a normalised encoding: encodes it once more where the output missed the target.
     bool correctNormalised(Job &job);

@@ -231,15 +231,17 @@ void BatchEngine::setOutputCheck(Job &job, const MeasurePlan &plan, const std::v
     };
 }
 
-void BatchEngine::startMeasuring(Job &job, const std::shared_ptr<const LoudnessPending> &pending)
+void BatchEngine::startMeasuring(Job &job, LoudnessPending pending)
 {
     // Measured as the encoding will get it: the shape of the plan that re-encodes.
-    std::vector<Piece> encoded = pending->pieces;
-    for (Piece &p : encoded)
-        p.plan = Encoding::reencodedPlan(pending->settings, pending->source.withStream(p.piece.stream),
+    std::vector<Piece> encoded = pending.pieces;
+    for (Piece &p : encoded) {
+        p.plan = Encoding::reencodedPlan(pending.settings, pending.source.withStream(p.piece.stream),
                                          p.piece.chapter > 0);
-    const MeasurePlan plan = measurePlanFor(pending->source, encoded, false);
-    job.loudness.pending = pending;
+        pending.encoded.push_back(p.plan);
+    }
+    const MeasurePlan plan = measurePlanFor(pending.source, encoded, false);
+    job.loudness.pending = std::make_shared<const LoudnessPending>(std::move(pending));
     job.loudness.measureSlots = plan.slots;
     // A source whose channels and rate are unknown cannot be measured: converted as it is, and said so.
     if (plan.requests.empty()) {
@@ -293,8 +295,7 @@ void BatchEngine::startNormalised(Job &job)
         for (std::size_t i = 0; i < count; ++i) {
             // What this encoder lost on the files before: made good from the start, so that most
             // files need no second encoding.
-            const auto seen = m_encoderLoss.find(encoderKey(Encoding::reencodedPlan(
-                c, pending.source.withStream(pieces[i].piece.stream), pieces[i].piece.chapter > 0)));
+            const auto seen = m_encoderLoss.find(encoderKey(pending.encoded[i]));
             if (seen != m_encoderLoss.end())
                 l.adjustDb[i] = seen->second.first / seen->second.second;
         }
@@ -319,7 +320,7 @@ void BatchEngine::startNormalised(Job &job)
             continue;
         }
         const SourceAudio stream = pending.source.withStream(p.piece.stream);
-        const Encoding::Plan encoded = Encoding::reencodedPlan(c, stream, p.piece.chapter > 0);
+        const Encoding::Plan &encoded = pending.encoded[i];
         const LoudnessPlan::Shape shape =
             LoudnessPlan::encoderShape(encoded.options, stream.channels, stream.sampleRate);
         const std::optional<LoudnessPlan::Gain> gain = LoudnessPlan::normalizing(
@@ -384,11 +385,9 @@ bool BatchEngine::correctNormalised(Job &job)
         if (!std::isfinite(out))
             continue;
         const double expected = l.sourceMeters[std::size_t(slot)]->integrated() + l.appliedDb[i];
-        const Piece &p = l.pending->pieces[i];
         // Only an unlimited output shows the encoder's loss alone.
         if (!l.limited[i]) {
-            auto &loss = m_encoderLoss[encoderKey(Encoding::reencodedPlan(
-                c, l.pending->source.withStream(p.piece.stream), p.piece.chapter > 0))];
+            auto &loss = m_encoderLoss[encoderKey(l.pending->encoded[i])];
             loss.first += expected - out;
             loss.second += 1;
         }

@@ -38,6 +38,7 @@ struct BatchEngine::LoudnessPending
     std::vector<Piece> pieces;
     Encoding::Extras shared;
     config settings;
+    std::vector<Encoding::Plan> encoded; // each piece's plan when its audio changes
 };
 
 // A job's loudness work: what its worker measured and did, and what normalising needs once measured.

@@ -88,15 +88,8 @@ void TConvertThread::measureOnly()
     std::vector<LoudnessMeter> measured;
     for (const MeasureRequest &request : Measures) {
         FileMeasure m = decodeAndMeasure(m_inputFile, request, {}, [this](int percent) {
-            if (percent >= m_position + 5 || percent == 100) {
-                m_min = 0;
-                m_max = 100;
-                m_position = percent;
-                Synchronize([this] {
-                    if (OnProgress)
-                        OnProgress(this, m_min, m_max, m_position);
-                });
-            }
+            if (percent >= m_position + 5 || percent == 100)
+                reportProgress(percent);
             return !isInterruptionRequested();
         });
         if (!m.failure.isEmpty()) {
@@ -243,11 +236,15 @@ QString TConvertThread::LogText() const
 void TConvertThread::ParseOutput(const QByteArray &Block, bool startsLine)
 {
     const std::optional<qint32> position = ::ParseOutput(Block, m_duration, startsLine);
-    if (!position)
-        return;
+    if (position)
+        reportProgress(*position);
+}
+
+void TConvertThread::reportProgress(qint32 position)
+{
     m_min = 0;
     m_max = 100;
-    m_position = *position;
+    m_position = position;
     Synchronize([this] {
         if (OnProgress)
             OnProgress(this, m_min, m_max, m_position);

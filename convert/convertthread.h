@@ -74,6 +74,7 @@ private:
     void ParseOutput(const QByteArray &Block, bool startsLine);
     static QString failureOf(const std::exception_ptr &error);
     void Synchronize(const std::function<void()> &call);
+    void reportProgress(qint32 position);
     void reportFinish(bool success);
     void keepTail(const QByteArray &block);
 

@@ -107,13 +107,8 @@ FileMeasure decodeAndMeasure(const QString &file, const MeasureRequest &request,
         const int got = swr_convert(d.resampler, &outData, most,
                                     frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr,
                                     frame ? frame->nb_samples : 0);
-        for (std::size_t i = 0; got > 0 && i < meters.size(); ++i) {
-            const FrameRange &r = request.ranges[i];
-            const qint64 from = std::max(position, r.first);
-            const qint64 to = r.end < 0 ? position + got : std::min(position + got, r.end);
-            if (to > from)
-                meters[i].add(samples.data() + (from - position) * request.channels, std::size_t(to - from));
-        }
+        if (got > 0)
+            addToRanges(meters, request, position, samples.data(), got);
         position += std::max(0, got);
     };
     const auto drain = [&] {

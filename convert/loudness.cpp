@@ -95,6 +95,18 @@ qint64 frameAt(qint64 msecs, unsigned long sampleRate)
     return msecs < 0 ? -1 : qint64(std::llround(double(msecs) * double(sampleRate) / 1000.0));
 }
 
+void addToRanges(std::vector<LoudnessMeter> &meters, const MeasureRequest &request, qint64 position,
+                 const float *samples, qint64 frames)
+{
+    for (std::size_t i = 0; i < meters.size() && i < request.ranges.size(); ++i) {
+        const FrameRange &r = request.ranges[i];
+        const qint64 from = std::max(position, r.first);
+        const qint64 to = r.end < 0 ? position + frames : std::min(position + frames, r.end);
+        if (to > from)
+            meters[i].add(samples + (from - position) * request.channels, std::size_t(to - from));
+    }
+}
+
 std::vector<LoudnessMeter> measurePipe(ProcessBackend::Handle readEnd, const MeasureRequest &request)
 {
     std::vector<LoudnessMeter> meters;
@@ -117,14 +129,7 @@ std::vector<LoudnessMeter> measurePipe(ProcessBackend::Handle readEnd, const Mea
         held += std::size_t(n);
         const std::size_t frames = held / frameBytes;
         std::memcpy(samples.data(), buffer.data(), frames * frameBytes);
-        for (std::size_t i = 0; i < meters.size(); ++i) {
-            const FrameRange &r = request.ranges[i];
-            const qint64 from = std::max(position, r.first);
-            const qint64 to =
-                r.end < 0 ? position + qint64(frames) : std::min(position + qint64(frames), r.end);
-            if (to > from)
-                meters[i].add(samples.data() + (from - position) * channels, std::size_t(to - from));
-        }
+        addToRanges(meters, request, position, samples.data(), qint64(frames));
         position += qint64(frames);
         held -= frames * frameBytes;
         std::memmove(buffer.data(), buffer.data() + frames * frameBytes, held);

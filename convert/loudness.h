@@ -69,6 +69,11 @@ QString measureOutputText(const MeasureRequest &request, int descriptor);
 // The frames of a time span at a rate: where a chapter's piece starts or ends.
 qint64 frameAt(qint64 msecs, unsigned long sampleRate);
 
+// Adds frames that start at frame position of the stream to the meter of each range they fall in,
+// meters in the request's range order.
+void addToRanges(std::vector<LoudnessMeter> &meters, const MeasureRequest &request, qint64 position,
+                 const float *samples, qint64 frames);
+
 // Reads interleaved 32-bit floats from a pipe until its writer closes it, as an encoder writes its
 // decoded audio to pipe:3, and measures each range of them. Blocks: meant for a thread of its own
 // beside the encoder.
