@@ -189,6 +189,7 @@ private:
                      QString *arguments);
     void setOutputCheck(Job &job, const MeasurePlan &plan, const std::vector<Piece> &pieces, bool normalised);
     void startMeasuring(Job &job, LoudnessPending pending);
+    void measureSource(Job &job, bool truePeak);
     void startNormalised(Job &job);
     // After a normalised encoding: encodes it once more where the output missed the target.
     bool correctNormalised(Job &job);
@@ -266,8 +267,8 @@ private:
     std::map<QString, std::vector<AlbumMember>> m_albums; // by output folder and album tag
     std::shared_ptr<std::atomic<bool>> m_albumStop = std::make_shared<std::atomic<bool>>(false);
     bool m_writingAlbums = false;
-    // What each encoder (format and options) took off the loudness of the outputs so far: sum, count.
-    std::map<QString, std::pair<double, int>> m_encoderLoss;
+    // What each encoder (format and options) took off the loudness of the outputs so far, the latest last.
+    std::map<QString, std::vector<double>> m_encoderLoss;
     // The next source, read while the encoder works on the one before it.
     struct ReadAhead
     {

@@ -249,10 +249,21 @@ void BatchEngine::startMeasuring(Job &job, LoudnessPending pending)
         startNormalised(job);
         return;
     }
+    // The samples' peak first: the true peak costs more than the rest of the measure together, and only
+    // a file brought near the ceiling needs it.
+    job.loudness.sourceRequests = plan.requests;
+    measureSource(job, false);
+}
+
+void BatchEngine::measureSource(Job &job, bool truePeak)
+{
     job.loudness.measuring = true;
+    job.loudness.truePeaks = truePeak;
     const auto outcome = job.loudness.outcome;
     TPipeConvert *conv = job.converter;
-    conv->Measures = plan.requests;
+    conv->Measures = job.loudness.sourceRequests;
+    for (MeasureRequest &r : conv->Measures)
+        r.truePeak = truePeak;
     conv->Verify = [outcome](std::vector<LoudnessMeter> &measured) {
         outcome->meters.clear();
         for (LoudnessMeter &m : measured)
@@ -261,12 +272,14 @@ void BatchEngine::startMeasuring(Job &job, LoudnessPending pending)
     };
     // Decoded in this process: an encoder started only to decode would cost more than the decode.
     QStringList measured;
-    for (const MeasureRequest &r : plan.requests)
+    for (const MeasureRequest &r : conv->Measures)
         measured << QStringLiteral("stream %1 as %2 channels at %3 Hz")
                         .arg(r.stream)
                         .arg(r.channels)
                         .arg(r.sampleRate);
     job.commandLine = QStringLiteral("measured first: ") + measured.join(QStringLiteral(", "));
+    if (truePeak)
+        job.commandLine += QStringLiteral("; again with the true peak, which decides the limiting");
     conv->setStallTimeout(0);
     conv->StartMeasuring(job.input);
 }
@@ -286,19 +299,42 @@ void BatchEngine::startNormalised(Job &job)
     const config &c = pending.settings;
     std::vector<Piece> pieces = pending.pieces;
     const std::size_t count = pieces.size();
+    const auto sourceMeter = [&](std::size_t i) -> const LoudnessMeter * {
+        const int slot = l.measureSlots[i];
+        const auto &meters = l.encodes == 0 ? l.outcome->meters : l.sourceMeters;
+        return slot >= 0 && slot < int(meters.size()) ? meters[std::size_t(slot)].get() : nullptr;
+    };
+    // Where the true peak was not measured, the most it can be: under the ceiling, it changes nothing.
+    const auto gainFor = [&](std::size_t i, const LoudnessMeter &meter) {
+        const LoudnessPlan::Shape shape = LoudnessPlan::encoderShape(
+            pending.encoded[i].options, pending.source.withStream(pieces[i].piece.stream).channels,
+            pending.source.withStream(pieces[i].piece.stream).sampleRate);
+        const double peak =
+            meter.peakIsTrue() ? meter.peak() : meter.peak() * LoudnessMeter::truePeakBound(shape.sampleRate);
+        return LoudnessPlan::normalizing(meter.integrated(), peak, c.loudnesstarget + l.adjustDb[i],
+                                         c.peakceiling, shape);
+    };
     if (l.encodes == 0) {
-        l.sourceMeters = std::exchange(l.outcome->meters, {});
-        const Measured whole = wholeOf(l.sourceMeters);
-        if (std::isfinite(whole.lufs))
-            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak), whole.truePeak};
         l.adjustDb.assign(count, 0);
         for (std::size_t i = 0; i < count; ++i) {
             // What this encoder lost on the files before: made good from the start, so that most
             // files need no second encoding.
             const auto seen = m_encoderLoss.find(encoderKey(pending.encoded[i]));
             if (seen != m_encoderLoss.end())
-                l.adjustDb[i] = seen->second.first / seen->second.second;
+                l.adjustDb[i] = LoudnessPlan::typicalLoss(seen->second);
         }
+        for (std::size_t i = 0; i < count && !l.truePeaks; ++i) {
+            const LoudnessMeter *meter = sourceMeter(i);
+            const auto gain = meter ? gainFor(i, *meter) : std::nullopt;
+            if (gain && gain->limitDb > 0) {
+                measureSource(job, true);
+                return;
+            }
+        }
+        l.sourceMeters = std::exchange(l.outcome->meters, {});
+        const Measured whole = wholeOf(l.sourceMeters);
+        if (std::isfinite(whole.lufs))
+            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak), whole.truePeak};
     }
     ++l.encodes;
     l.appliedDb.assign(count, std::numeric_limits<double>::quiet_NaN());
@@ -311,20 +347,13 @@ void BatchEngine::startNormalised(Job &job)
         const QString label =
             count > 1 ? QFileInfo(job.outputs[i].planned.outfile).fileName() + QStringLiteral(": ")
                       : QString();
-        const int slot = l.measureSlots[i];
-        const LoudnessMeter *meter = slot >= 0 && slot < int(l.sourceMeters.size())
-                                         ? l.sourceMeters[std::size_t(slot)].get()
-                                         : nullptr;
+        const LoudnessMeter *meter = sourceMeter(i);
         if (!meter) {
             log << label + QStringLiteral("not normalised: the loudness could not be measured");
             continue;
         }
-        const SourceAudio stream = pending.source.withStream(p.piece.stream);
         const Encoding::Plan &encoded = pending.encoded[i];
-        const LoudnessPlan::Shape shape =
-            LoudnessPlan::encoderShape(encoded.options, stream.channels, stream.sampleRate);
-        const std::optional<LoudnessPlan::Gain> gain = LoudnessPlan::normalizing(
-            meter->integrated(), meter->peak(), c.loudnesstarget + l.adjustDb[i], c.peakceiling, shape);
+        const std::optional<LoudnessPlan::Gain> gain = gainFor(i, *meter);
         log << label + QStringLiteral("loudness ") + LoudnessPlan::measureText(*meter);
         if (!gain) {
             log << label + QStringLiteral("left as it is: silent, or shorter than one 400 ms block");
@@ -387,9 +416,11 @@ bool BatchEngine::correctNormalised(Job &job)
         const double expected = l.sourceMeters[std::size_t(slot)]->integrated() + l.appliedDb[i];
         // Only an unlimited output shows the encoder's loss alone.
         if (!l.limited[i]) {
-            auto &loss = m_encoderLoss[encoderKey(l.pending->encoded[i])];
-            loss.first += expected - out;
-            loss.second += 1;
+            // The latest are enough to tell the encoder, and a long batch does not grow the list.
+            auto &losses = m_encoderLoss[encoderKey(l.pending->encoded[i])];
+            if (losses.size() >= 64)
+                losses.erase(losses.begin());
+            losses.push_back(expected - out);
         }
         const double off = c.loudnesstarget - out;
         // Limiting takes more off the louder it is asked to make a file, so a limited output may take a

@@ -52,6 +52,8 @@ struct BatchEngine::Loudness
     // Normalising: each output's measure of the source, the gain it gets beyond the plain difference to
     // the target (the encoder's own loss made good), the gain applied (NaN: none), whether it was limited.
     std::vector<int> measureSlots;
+    std::vector<MeasureRequest> sourceRequests;
+    bool truePeaks = false; // the source was measured with its true peak
     std::vector<std::shared_ptr<const LoudnessMeter>> sourceMeters;
     std::vector<double> adjustDb;
     std::vector<double> appliedDb;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace LoudnessPlan {
@@ -62,6 +63,24 @@ std::optional<Gain> normalizing(double lufs, double truePeakLinear, double targe
     else
         gain.filter += QLatin1Char(',') + limiter;
     return gain;
+}
+
+double typicalLoss(std::vector<double> seen)
+{
+    if (seen.empty())
+        return 0;
+    const auto middle = seen.begin() + std::ptrdiff_t(seen.size() / 2);
+    std::nth_element(seen.begin(), middle, seen.end());
+    const double median = *middle;
+    double sum = 0;
+    int count = 0;
+    for (double loss : seen) {
+        if (std::abs(loss - median) <= 0.5) {
+            sum += loss;
+            ++count;
+        }
+    }
+    return sum / count;
 }
 
 double toDb(double linear)

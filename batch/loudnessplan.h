@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // What the batch does about loudness, decided per output: where it is measured, the gain a normalised
 // output gets, and the texts that tell a person.
@@ -47,6 +48,11 @@ constexpr double correctionLimit(bool limited)
 {
     return limited ? 0.4 : 0.12;
 }
+
+// What an encoder typically takes off the loudness, from what it took off the outputs before: the
+// mean of those near their median, so that one file whose highs the encoder cut (a loss of many
+// decibels) does not push every later file past its target. 0 before anything was seen.
+double typicalLoss(std::vector<double> seen);
 
 // A converted output's log line: "-23.05 LUFS, range 4.3 LU, true peak -1.20 dBTP" (or "sample peak
 // -1.35 dBFS" where only the samples' peak was measured).

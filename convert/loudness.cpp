@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 struct LoudnessMeter::State
 {
@@ -64,6 +65,89 @@ double LoudnessMeter::peak() const
             highest = std::max(highest, peak);
     }
     return highest;
+}
+
+namespace {
+
+// The library's true peak of samples fed one frame at a time: the highest of the oversampled values of
+// each frame, and overall.
+struct PeakProbe
+{
+    explicit PeakProbe(unsigned long sampleRate) : state(ebur128_init(1, sampleRate, EBUR128_MODE_TRUE_PEAK))
+    {}
+    ~PeakProbe()
+    {
+        if (state)
+            ebur128_destroy(&state);
+    }
+    PeakProbe(const PeakProbe &) = delete;
+    PeakProbe &operator=(const PeakProbe &) = delete;
+    double feed(float sample)
+    {
+        double peak = 0;
+        ebur128_add_frames_float(state, &sample, 1);
+        ebur128_prev_true_peak(state, 0, &peak);
+        return peak;
+    }
+    double overall() const
+    {
+        double peak = 0;
+        ebur128_true_peak(state, 0, &peak);
+        return peak;
+    }
+    ebur128_state *state;
+};
+
+double computeTruePeakBound(unsigned long sampleRate)
+{
+    constexpr double infinite = std::numeric_limits<double>::infinity();
+    // The library's interpolator: a Hann-windowed sinc of 49 taps, one phase per step of oversampling.
+    const unsigned factor = sampleRate < 96000 ? 4 : sampleRate < 192000 ? 2 : 1;
+    if (factor == 1)
+        return 1;
+    constexpr unsigned taps = 49;
+    std::vector<double> coefficients(taps);
+    std::vector<double> sums(factor, 0.0);
+    for (unsigned j = 0; j < taps; ++j) {
+        const double m = double(j) - (taps - 1) / 2.0;
+        double c = std::abs(m) > 1e-6
+                       ? std::sin(m * std::numbers::pi / factor) / (m * std::numbers::pi / factor)
+                       : 1.0;
+        c *= 0.5 * (1 - std::cos(2 * std::numbers::pi * j / (taps - 1)));
+        coefficients[j] = c;
+        sums[j % factor] += std::abs(c);
+    }
+    const unsigned worst = unsigned(std::max_element(sums.begin(), sums.end()) - sums.begin());
+    // The samples that drive that phase to its bound, oldest first; the library must reach it exactly.
+    const unsigned delay = (taps + factor - 1) / factor;
+    std::vector<float> signs(delay, 0.0f);
+    for (unsigned j = worst; j < taps; j += factor)
+        signs[delay - 1 - j / factor] = coefficients[j] < 0 ? -1.0f : 1.0f;
+    PeakProbe probe(sampleRate);
+    if (!probe.state)
+        return infinite;
+    for (float s : signs)
+        probe.feed(s);
+    if (std::abs(probe.overall() - sums[worst]) < 1e-4)
+        return sums[worst];
+    // Another filter: the highest value each earlier sample can add, summed over an impulse's response.
+    PeakProbe impulse(sampleRate);
+    double bound = impulse.feed(1.0f);
+    for (unsigned i = 0; i < 4 * taps; ++i)
+        bound += impulse.feed(0.0f);
+    return bound >= 1 ? bound : infinite;
+}
+
+} // namespace
+
+double LoudnessMeter::truePeakBound(unsigned long sampleRate)
+{
+    static const double at4 = computeTruePeakBound(48000);
+    static const double at2 = computeTruePeakBound(96000);
+    return sampleRate == 0       ? std::numeric_limits<double>::infinity()
+           : sampleRate < 96000  ? at4
+           : sampleRate < 192000 ? at2
+                                 : 1.0;
 }
 
 double LoudnessMeter::integratedOf(const std::vector<const LoudnessMeter *> &meters)

@@ -34,6 +34,12 @@ public:
     double peak() const;
     bool peakIsTrue() const { return m_truePeak; }
 
+    // How far above the highest sample the library's true peak of audio at this rate can lie, as a
+    // factor: where even that stays under a ceiling, the true peak need not be measured. Its
+    // oversampling filter gives this bound; where the library answers otherwise, a looser one that
+    // holds for any filter.
+    static double truePeakBound(unsigned long sampleRate);
+
     // Several measures as one programme, as if their audio were played one after another: an album's
     // loudness is not the average of its tracks'.
     static double integratedOf(const std::vector<const LoudnessMeter *> &meters);

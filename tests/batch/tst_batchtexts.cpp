@@ -3,6 +3,7 @@
 #include "batch/batchtexts.h"
 #include "batch/encoding.h"
 #include "batch/listtexts.h"
+#include "batch/loudnessplan.h"
 #include "batch/pieces.h"
 #include "mediainfo/sourceaudio.h"
 #include "settings/config.h"
@@ -10,6 +11,8 @@
 
 #include <QSet>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 // The line for a source nothing is known of.
@@ -284,6 +287,27 @@ private Q_SLOTS:
         const auto isTaken = [&](const QString &p) { return taken.contains(p); };
         QCOMPARE(freeNumberedName(QStringLiteral("/o/a.mp3"), isTaken), QStringLiteral("/o/a (2).mp3"));
         QCOMPARE(freeNumberedName(QStringLiteral("/o.d/noext"), isTaken), QStringLiteral("/o.d/noext (1)"));
+    }
+
+    // What an encoder typically takes off, from the outputs before: a file whose highs it cut away
+    // does not move the figure every later file is encoded with.
+    void encoderLossKeepsToTheTypicalFile_data()
+    {
+        QTest::addColumn<std::vector<double>>("seen");
+        QTest::addColumn<double>("typical");
+        QTest::newRow("nothing yet") << std::vector<double>{} << 0.0;
+        QTest::newRow("one") << std::vector<double>{0.41} << 0.41;
+        QTest::newRow("alike") << std::vector<double>{0.27, 0.41, 0.44, 0.28} << 0.35;
+        QTest::newRow("one cut away") << std::vector<double>{0.27, 15.27, 0.41, 0.44} << 0.373333;
+        QTest::newRow("a gain") << std::vector<double>{-0.1, -0.2, 3.0} << -0.15;
+    }
+
+    void encoderLossKeepsToTheTypicalFile()
+    {
+        QFETCH(std::vector<double>, seen);
+        QFETCH(double, typical);
+        QVERIFY2(std::abs(LoudnessPlan::typicalLoss(seen) - typical) < 1e-5,
+                 qPrintable(QString::number(LoudnessPlan::typicalLoss(seen))));
     }
 };
 

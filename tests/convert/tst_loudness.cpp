@@ -88,6 +88,10 @@ private Q_SLOTS:
                    "aevalsrc=if(between(t\\,5\\,5.001)\\,0.9\\,0)|if(between(t\\,5\\,5.001)\\,0.9\\,0)"
                    ":s=48000:d=10")
             << 2 << 48000 << qQNaN();
+        // A quarter of the rate, sampled between its crests: the true peak is 3 dB over every sample.
+        QTest::newRow("peaks between the samples")
+            << QStringLiteral("aevalsrc=0.5*sin(2*PI*12000*t+PI/4)|0.5*sin(2*PI*12000*t+PI/4):s=48000:d=5")
+            << 2 << 48000 << qQNaN();
         QTest::newRow("digital silence")
             << QStringLiteral("anullsrc=r=48000:cl=stereo:d=5") << 2 << 48000 << -qInf();
         QTest::newRow("shorter than a block") << sine(-20, 2, 0.3) << 2 << 48000 << -qInf();
@@ -117,6 +121,19 @@ private Q_SLOTS:
         const double truePeakDb = 20 * std::log10(meter.peak());
         QVERIFY2(std::abs(truePeakDb - d.truePeakDb) <= 0.5,
                  qPrintable(QStringLiteral("%1 dBTP against ffmpeg's %2").arg(truePeakDb).arg(d.truePeakDb)));
+        // What the samples' peak says the true peak can be at most holds, and is the library's own
+        // filter's bound, not the loose one for any filter.
+        LoudnessMeter samplesOnly{unsigned(channels), unsigned(rate), false};
+        const auto *data = reinterpret_cast<const float *>(d.samples.constData());
+        samplesOnly.add(data, std::size_t(d.samples.size()) / sizeof(float) / unsigned(channels));
+        const double bound = LoudnessMeter::truePeakBound(unsigned(rate));
+        QVERIFY2(meter.peak() <= samplesOnly.peak() * bound + 1e-6,
+                 qPrintable(
+                     QStringLiteral("%1 over %2 x %3").arg(meter.peak()).arg(samplesOnly.peak()).arg(bound)));
+        QVERIFY2(bound >= 1 && bound < (rate < 96000    ? 1.9
+                                        : rate < 192000 ? 2.4
+                                                        : 1.0001),
+                 qPrintable(QString::number(bound)));
     }
 
     // An album's loudness is that of its tracks played one after another, not their average.
