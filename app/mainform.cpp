@@ -9,9 +9,11 @@
 #include "settingsform.h"
 
 #include "batch/conversionqueue.h"
+#include "batch/queuekeeper.h"
 #include "batch/unattendedrun.h"
 #include "mediainfo/properties.h"
 #include "platform/dialogs.h"
+#include "platform/environment.h"
 #include "platform/exception.h"
 #include "platform/versioninfo.h"
 #include "update/checkpad.h"
@@ -137,6 +139,14 @@ void Tmainform::FormCreate(const QStringList &arguments)
     // The unattended switch counts only first; anywhere else it is a name like the others.
     const bool automate =
         !arguments.isEmpty() && arguments.constFirst().toUpper() == QLatin1String("/AUTOMATE");
+    // The list of the last window comes first, then what this start was given.
+    if (!automate) {
+        m_keeper = new QueueKeeper(*m_queue, Environment::stateFolder(), this);
+        connect(m_keeper, &QueueKeeper::failed, this,
+                [this](const QString &text) { statusBar()->showMessage(text); });
+        if (const QString told = m_keeper->open(); !told.isEmpty())
+            statusBar()->showMessage(told);
+    }
     for (qsizetype i = automate ? 1 : 0; i < arguments.size(); ++i)
         addArgument(arguments.at(i));
     if (automate) {
@@ -188,6 +198,8 @@ void Tmainform::closeEvent(QCloseEvent *event)
 
 void Tmainform::FormClose()
 {
+    if (m_keeper)
+        m_keeper->close(m_settings.keeplist);
     m_layout.store(this, m_ui.files, m_settings);
     try {
         SaveConfig(m_settings);

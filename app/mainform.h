@@ -16,6 +16,7 @@ class QToolButton;
 class QModelIndex;
 class QueueModel;
 class ConversionQueue;
+class QueueKeeper;
 class TFileInfo;
 class LogWindow;
 class TFileVersionInfo;
@@ -123,6 +124,7 @@ private:
     MainWindowUi m_ui;
     WindowCommands *m_commands = nullptr;
     ConversionQueue *m_queue = nullptr;
+    QueueKeeper *m_keeper = nullptr; // the window's list kept between runs; none in an unattended run
     QueueModel *m_model = nullptr;
     BatchEngine *m_engine = nullptr;
     DialogQuestions m_questions;

@@ -144,6 +144,7 @@ void Tsettingsform::nameControls()
         {recurse, "recurse"},
         {recurseLabel, "recurseLabel"},
         {askoverwrite, "askoverwrite"},
+        {keeplist, "keeplist"},
         {jobs, "jobs"},
         {existing, "existing"},
         {mp3srate, "mp3srate"},
@@ -185,11 +186,14 @@ QWidget *Tsettingsform::buildGeneralPage()
     recurse->setAccessibleName(recurseLabel->text());
     askoverwrite = new QCheckBox(QStringLiteral("Prompt before overwriting existing files"), page);
     askoverwrite->move(16, 96);
+    keeplist = new QCheckBox(QStringLiteral("Keep the list when closing"), page);
+    keeplist->move(16, 120);
 
     connect(samefolder, &QCheckBox::toggled, this, [this] { runGuarded([this] { samefolderClick(); }); });
     connect(openfolder, &QCheckBox::toggled, this, [this] { runGuarded([this] { openfolderClick(); }); });
     connect(recurse, &QCheckBox::toggled, this, [this] { runGuarded([this] { recurseClick(); }); });
     connect(askoverwrite, &QCheckBox::toggled, this, [this] { runGuarded([this] { askoverwriteClick(); }); });
+    connect(keeplist, &QCheckBox::toggled, this, [this] { m_settings.keeplist = keeplist->isChecked(); });
     return page;
 }
 
@@ -428,6 +432,7 @@ void Tsettingsform::FormCreate()
     showNamePreview();
     recurse->setChecked(m_settings.recurse);
     askoverwrite->setChecked(m_settings.askoverwrite);
+    keeplist->setChecked(m_settings.keeplist);
     jobs->setCurrentIndex(Options::jobsOrDefault(m_settings.jobs) - 1);
     select(existing, m_settings.existing);
     showLoudness();

@@ -74,6 +74,7 @@ private:
     QCheckBox *recurse = nullptr;
     QLabel *recurseLabel = nullptr;
     QCheckBox *askoverwrite = nullptr;
+    QCheckBox *keeplist = nullptr;
     QComboBox *jobs = nullptr;
     QComboBox *existing = nullptr;
     QComboBox *mp3srate = nullptr;

@@ -331,13 +331,16 @@ bool BatchEngine::makeOutputs(Job &job, const std::vector<PlannedOutput> &planne
         if (pieces.front().piece.chapter > 0 && job.madeFolder.isEmpty())
             job.madeFolder = outdir;
     }
+    QStringList temporaries;
     for (size_t i = 0; i < planned.size(); ++i) {
         const PlannedOutput &o = planned[i];
         m_batchOutputs.insert(o.outfile);
         const QString temporary = OutputFile::temporaryNameFor(o.outfile, QCoreApplication::applicationPid());
         QFile::remove(temporary);
         job.outputs.push_back({o, temporary, pieces[i].plan.clearsMp3Padding});
+        temporaries << temporary;
     }
+    m_queue.noteWriting(job.id, temporaries);
     return true;
 }
 

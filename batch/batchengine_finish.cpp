@@ -139,6 +139,8 @@ void BatchEngine::convertFinished(TPipeConvert *sender, bool failed)
 
 void BatchEngine::finishItem(const ItemResult &result)
 {
+    m_queue.noteWriting(result.id, {});
+    m_queue.setOutput(result.id, result.status == statusDone ? result.output : QString());
     m_queue.setStatus(result.id, result.status, result.reason);
     if (result.status == statusDone)
         ++m_tally.done;

@@ -127,6 +127,8 @@ void ConversionQueue::enqueue(const QString &name, bool needsAudio, const QStrin
     pending->item.canonical = canonical == fileName ? fileName : canonical;
     pending->item.status = statusReady;
     pending->item.subfolder = shared(subfolder);
+    pending->item.sourceSize = entry.size;
+    pending->item.sourceModified = entry.modified;
     pending->needsAudio = needsAudio;
     if (m_probing || needsAudio) {
         // Files are probed on every core, each with a probe of its own; the list keeps their order.
@@ -371,6 +373,33 @@ void ConversionQueue::setLog(int id, const QString &log)
     // Up to 64 KiB of the encoder's words for every row of a long batch: kept compressed.
     if (index >= 0)
         m_items[index].packedLog = qCompress(log.toUtf8());
+}
+
+void ConversionQueue::setOutput(int id, const QString &output)
+{
+    const int index = indexOf(id);
+    if (index < 0 || m_items[index].output == output)
+        return;
+    m_items[index].output = output;
+    Q_EMIT itemChanged(id);
+}
+
+QList<int> ConversionQueue::restore(std::vector<QueueItem> items)
+{
+    QList<int> ids;
+    for (QueueItem &item : items) {
+        if (item.canonical.isEmpty() || m_listed.contains(item.canonical))
+            continue;
+        item.id = ++m_lastId;
+        item.format = shared(item.format);
+        item.subfolder = shared(item.subfolder);
+        m_listed.insert(item.canonical);
+        m_items.push_back(std::move(item));
+        ids << m_lastId;
+        Q_EMIT itemAdded(size() - 1);
+    }
+    refresh(true);
+    return ids;
 }
 
 QString QueueItem::log() const

@@ -30,7 +30,10 @@ struct QueueItem
     QString subfolder; // found in an added folder: its path there, from that folder's name on ("added/sub")
     std::vector<AudioStream> streams; // as probed, when there are several to choose from
     QString track; // the row's own audio track choice: a stream's specifier or "all"; empty: the setting's
-    QByteArray packedLog; // compressed
+    QByteArray packedLog;   // compressed
+    QString output;         // where a file done was written (the first piece's name when there are several)
+    qint64 sourceSize = -1; // the file as it was probed: one changed since is probed again
+    qint64 sourceModified = 0; // nanoseconds since 1970
 
     // The encoder's command line and output of the last conversion.
     QString log() const;
@@ -93,6 +96,12 @@ public:
     void setEveryStatus(const QString &status);
     void setTrack(int id, const QString &track);
     void setLog(int id, const QString &log);
+    void setOutput(int id, const QString &output);
+    // The temporary names an item's outputs are written under while it converts; empty when done.
+    void noteWriting(int id, const QStringList &temporaries) { Q_EMIT writing(id, temporaries); }
+    // Items kept from an earlier run, their facts as they were: none is probed again. Each gets a new id
+    // and its status as given; a file already listed is passed over. Returns the ids, in order.
+    QList<int> restore(std::vector<QueueItem> items);
     void remove(int id) { remove(QList<int>{id}); }
     // Runs of neighbouring items go at once, from the end: one change for a whole selected list.
     void remove(const QList<int> &ids);
@@ -112,6 +121,7 @@ Q_SIGNALS:
     void itemMoved(int from, int to);
     void aboutToClear();
     void cleared();
+    void writing(int id, const QStringList &temporaries);
 
 private:
     struct Pending;

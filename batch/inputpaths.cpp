@@ -45,7 +45,8 @@ Entry examine(const QString &absoluteName)
             return {Entry::Unusable, QStringLiteral("not a regular file"), true};
         if (::access(encoded.constData(), R_OK) != 0)
             return {Entry::Unusable, QStringLiteral("cannot read the file: ") + errorText(errno), true};
-        return {Entry::File, QString(), true};
+        return {Entry::File, QString(), true, qint64(st.st_size),
+                qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     }
     const int error = errno;
     struct stat link;

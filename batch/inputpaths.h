@@ -22,6 +22,8 @@ struct Entry
     Kind kind = Unusable;
     QString reason;       // why an unusable one is left out
     bool present = false; // the name itself is there (a dangling link is; an undecodable name is not)
+    qint64 size = -1;     // a file's, as found
+    qint64 modified = 0;  // a file's last change, nanoseconds since 1970
 };
 Entry examine(const QString &absoluteName);
 

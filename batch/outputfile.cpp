@@ -87,6 +87,23 @@ void removeStaleTemporaries(const QString &finalName)
     }
 }
 
+bool removeDeadTemporary(const QString &temporary)
+{
+    const QString name = temporary.mid(ListTexts::fileNameStart(temporary));
+    const qsizetype mark = name.lastIndexOf(runMark);
+    if (!name.startsWith(QLatin1Char('.')) || mark <= 1 || !name.endsWith(partSuffix))
+        return false;
+    bool ok = false;
+    const qint64 pid =
+        name.mid(mark + runMark.size(), name.size() - mark - runMark.size() - partSuffix.size())
+            .toLongLong(&ok);
+    struct stat st;
+    if (!ok || pid <= 0 || processAlive(pid) || ::lstat(QFile::encodeName(temporary).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
+    return ::unlink(QFile::encodeName(temporary).constData()) == 0;
+}
+
 bool entryExists(const QString &path)
 {
     struct stat st;

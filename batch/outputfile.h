@@ -16,6 +16,11 @@ QString temporaryNameFor(const QString &finalName, qint64 processId);
 // temporary files of a run still at work are left alone.
 void removeStaleTemporaries(const QString &finalName);
 
+// Removes a temporary file of that name when it is one (hidden, a run's mark and a number, ".part")
+// whose run is no longer alive, and a plain file, not a link: a name read back from a kept list
+// never costs anybody another file.
+bool removeDeadTemporary(const QString &temporary);
+
 // Whether a directory entry of that name exists: a link counts as itself, dangling or not.
 bool entryExists(const QString &path);
 

@@ -45,7 +45,7 @@ bench_verdict() {
 # $1/settings.conf for bench_fresh_settings. Also makes $1/out.
 bench_settings_home() {
     local tmp=$1
-    export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
+    export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime XDG_STATE_HOME=$tmp/state
     mkdir -p "$XDG_CONFIG_HOME/Morvexa" "$tmp/out"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     cat >"$tmp/settings.conf" <<SETTINGS

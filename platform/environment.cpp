@@ -39,6 +39,16 @@ QString programFolder()
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
 }
 
+QString stateFolder()
+{
+    // The base directory specification: a relative value is to be ignored.
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base = !state.isEmpty() && QDir::isAbsolutePath(state)
+                             ? state
+                             : QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base + QStringLiteral("/Morvexa"));
+}
+
 QString executableSuffix()
 {
 #ifdef Q_OS_WIN

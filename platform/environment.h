@@ -17,6 +17,10 @@ bool willBeHeadless();
 // The folder of the program's executable, with a trailing separator.
 QString programFolder();
 
+// Where the program keeps what it needs between runs that is not a setting (the window's list):
+// $XDG_STATE_HOME/Morvexa, by default ~/.local/state/Morvexa.
+QString stateFolder();
+
 // ".exe" where programs carry it, else empty.
 QString executableSuffix();
 

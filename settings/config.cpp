@@ -141,8 +141,9 @@ config LoadConfig(SettingsStore &store, QString *error)
              QStringLiteral("loudness"), c.loudness, d.loudness, error);
     readInto(numberWithin(Options::lowestLoudnessTarget, Options::highestLoudnessTarget), store,
              QStringLiteral("loudnesstarget"), c.loudnesstarget, d.loudnesstarget, error);
-    readInto(numberWithin(Options::lowestPeakCeiling, Options::highestPeakCeiling), store, QStringLiteral("peakceiling"),
-             c.peakceiling, d.peakceiling, error);
+    readInto(numberWithin(Options::lowestPeakCeiling, Options::highestPeakCeiling), store,
+             QStringLiteral("peakceiling"), c.peakceiling, d.peakceiling, error);
+    readInto(readFlag, store, QStringLiteral("keeplist"), c.keeplist, d.keeplist, error);
     return c;
 }
 
@@ -203,6 +204,7 @@ void SaveConfig(SettingsStore &store, config c)
     putInt(QStringLiteral("loudness"), c.loudness);
     put(QStringLiteral("loudnesstarget"), numberText(c.loudnesstarget));
     put(QStringLiteral("peakceiling"), numberText(c.peakceiling));
+    put(QStringLiteral("keeplist"), flagText(c.keeplist));
     // The file is replaced as a whole, so a failure leaves the old one intact.
     if (!store.flush())
         throw EStoreError(QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("path")));

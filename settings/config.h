@@ -54,6 +54,7 @@ struct config
     int loudness = 0;            // Options::Loudness: off, ReplayGain tags, or normalised to a target
     double loudnesstarget = -18; // LUFS that normalising aims at
     double peakceiling = -1;     // dBTP the true peak of a normalised output stays under
+    bool keeplist = false;       // the list comes back at the next start after a clean exit too
 };
 
 enum class ExistingPolicy

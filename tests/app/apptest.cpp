@@ -123,8 +123,17 @@ bool copyFile(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
+// Each window keeps its list apart: one a test left without closing it would come back in the next.
+void freshStateHome()
+{
+    static int windows = 0;
+    qputenv("XDG_STATE_HOME",
+            QFile::encodeName(QStringLiteral("%1/state-%2").arg(home->path()).arg(++windows)));
+}
+
 std::unique_ptr<Tmainform> openWindow(const QStringList &arguments, const RunOverrides &overrides)
 {
+    freshStateHome();
     settings() = loadSettings();
     auto w = std::make_unique<Tmainform>(settings(), arguments, overrides);
     w->show();
@@ -134,6 +143,7 @@ std::unique_ptr<Tmainform> openWindow(const QStringList &arguments, const RunOve
 std::unique_ptr<Tmainform> openForBatch(const QStringList &files, const QString &outputFolder,
                                         const RunOverrides &overrides)
 {
+    freshStateHome();
     settings() = loadSettings();
     auto w = std::make_unique<Tmainform>(settings(), QStringList(), overrides);
     settings().output = outputFolder;
@@ -156,6 +166,7 @@ QProcessEnvironment headlessEnvironment(const QString &configHome)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), configHome + QStringLiteral("/state"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));

@@ -115,6 +115,7 @@ private Q_SLOTS:
         c.loudness = 2;
         c.loudnesstarget = -16.5;
         c.peakceiling = -2.3;
+        c.keeplist = true;
         {
             FileSettingsStore store(m_file);
             QVERIFY(store.createKey());
@@ -153,8 +154,9 @@ private Q_SLOTS:
         QCOMPARE(r.loudness, 2);
         QCOMPARE(r.loudnesstarget, -16.5);
         QCOMPARE(r.peakceiling, -2.3);
-        // 49 values, flags as 0 or 1, numbers as a person would write them.
-        QCOMPARE(readFile().count(QLatin1Char('\n')), 50);
+        QCOMPARE(r.keeplist, true);
+        // 50 values, flags as 0 or 1, numbers as a person would write them.
+        QCOMPARE(readFile().count(QLatin1Char('\n')), 51);
         QVERIFY(readFile().contains(QStringLiteral("samefolder=1")));
         QVERIFY(readFile().contains(QStringLiteral("\nloudnesstarget=-16.5\npeakceiling=-2.3\n")));
     }
