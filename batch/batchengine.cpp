@@ -256,6 +256,8 @@ void BatchEngine::startItem(int index)
     const bool wantsCover = Options::Cover(settings.cover) != Options::Cover::None;
     // Read afresh: the file may have changed since it was listed.
     const SourceAudio source = readSource(infile, wantsCover);
+    // A row kept from an earlier run may describe the file as it was then.
+    m_queue.refreshIfChanged(id, source);
     if ((m_queue.at(index).probed && !m_queue.at(index).hasAudio) || (source.probed && !source.hasAudio)) {
         finishItem({id, statusFailed, infile, QString(), noAudio});
         return;

@@ -384,6 +384,26 @@ void ConversionQueue::setOutput(int id, const QString &output)
     Q_EMIT itemChanged(id);
 }
 
+bool ConversionQueue::refreshIfChanged(int id, const SourceAudio &source)
+{
+    const int index = indexOf(id);
+    if (index < 0 || m_items[index].sourceSize < 0)
+        return false;
+    QueueItem &item = m_items[index];
+    const InputPaths::Entry now = InputPaths::examine(item.source);
+    if (now.kind != InputPaths::Entry::File ||
+        (now.size == item.sourceSize && now.modified == item.sourceModified))
+        return false;
+    item.sourceSize = now.size;
+    item.sourceModified = now.modified;
+    item.probed = source.probed;
+    item.hasAudio = source.hasAudio;
+    item.durationMs = source.durationMs;
+    item.streams = source.streams.size() > 1 ? source.streams : std::vector<AudioStream>();
+    Q_EMIT itemChanged(id);
+    return true;
+}
+
 QList<int> ConversionQueue::restore(std::vector<QueueItem> items)
 {
     QList<int> ids;

@@ -97,6 +97,9 @@ public:
     void setTrack(int id, const QString &track);
     void setLog(int id, const QString &log);
     void setOutput(int id, const QString &output);
+    // The file of an item changed since it was probed (its size or time differs from what the item
+    // holds): its facts become those just read. Returns whether it had changed.
+    bool refreshIfChanged(int id, const SourceAudio &source);
     // The temporary names an item's outputs are written under while it converts; empty when done.
     void noteWriting(int id, const QStringList &temporaries) { Q_EMIT writing(id, temporaries); }
     // Items kept from an earlier run, their facts as they were: none is probed again. Each gets a new id

@@ -3,9 +3,12 @@
 #include "testfiles.h"
 #include "testmedia.h"
 
+#include "batch/batchengine.h"
 #include "batch/conversionqueue.h"
+#include "batch/inputpaths.h"
 #include "batch/queuekeeper.h"
 #include "batch/queuestate.h"
+#include "settings/config.h"
 
 #include <QDir>
 #include <QProcess>
@@ -249,6 +252,40 @@ private Q_SLOTS:
         QueueKeeper keeper(queue, state);
         keeper.open();
         QCOMPARE(sources(queue), QStringList{clip(QStringLiteral("short.mkv"))});
+    }
+
+    // A kept row is not read again until it is converted, and then only when its file changed since.
+    void aChangedFileIsReadAgainWhenConverted()
+    {
+        QTemporaryDir work;
+        const QString same = work.filePath(QStringLiteral("same.mkv"));
+        const QString changed = work.filePath(QStringLiteral("changed.mkv"));
+        QVERIFY(QFile::copy(clip(QStringLiteral("short.mkv")), same));
+        QVERIFY(QFile::copy(clip(QStringLiteral("short.mkv")), changed));
+        // Both rows say the file had no sound; only the changed file's row is wrong by now.
+        std::vector<QueueItem> kept;
+        for (const QString &file : {same, changed}) {
+            QueueItem item = itemFor(file, QStringLiteral("Ready"));
+            item.hasAudio = false;
+            const InputPaths::Entry entry = InputPaths::examine(file);
+            item.sourceSize = file == changed ? entry.size - 1 : entry.size;
+            item.sourceModified = entry.modified;
+            kept.push_back(item);
+        }
+        ConversionQueue queue;
+        queue.restore(kept);
+        config settings;
+        settings.output = work.filePath(QStringLiteral("out"));
+        settings.askoverwrite = false;
+        QDir().mkpath(settings.output);
+        BatchEngine engine(queue, settings);
+        QSignalSpy finished(&engine, &BatchEngine::finished);
+        engine.start();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(queue.at(0).status, QStringLiteral("Failed"));
+        QCOMPARE(queue.at(1).status, QStringLiteral("Done!"));
+        QVERIFY(queue.at(1).hasAudio);
+        QCOMPARE(queue.at(1).sourceSize, InputPaths::examine(changed).size);
     }
 
     // One window keeps the file; a second one runs without keeping its list. A clean close that does
