@@ -112,8 +112,9 @@ void Tmainform::runCommand(Command command)
                                            &Tmainform::settingsbuttonClick,
                                            &Tmainform::showHelpContents,
                                            &Tmainform::checkForUpdates,
-                                           &Tmainform::showLog};
-    static_assert(std::size(handlers) == size_t(Command::ShowLog) + 1);
+                                           &Tmainform::showLog,
+                                           &Tmainform::pauseOrResume};
+    static_assert(std::size(handlers) == size_t(Command::Pause) + 1);
     const Handler handler = handlers[int(command)];
     runGuarded([this, handler] { (this->*handler)(); });
 }

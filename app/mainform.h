@@ -42,6 +42,8 @@ public:
     void exitApplication();
     void Convert();
     void Cancel();
+    // Pause, or Resume while paused.
+    void pauseOrResume();
     void settingsbuttonClick();
     void showEncoderOptions();
     void formatboxChange();

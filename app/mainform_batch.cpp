@@ -21,6 +21,8 @@ void Tmainform::connectBatch()
         statusBar()->showMessage(text);
     });
     connect(m_engine, &BatchEngine::finished, this, &Tmainform::batchFinished);
+    connect(m_engine, &BatchEngine::pausedChanged, this,
+            [this](bool paused) { m_commands->showPaused(paused); });
     // The row being converted stays in view.
     connect(m_engine, &BatchEngine::itemStarted, this, [this](int id) {
         showBusy();
@@ -54,6 +56,14 @@ void Tmainform::Cancel()
 {
     m_engine->stop();
     m_queue->stopScan();
+}
+
+void Tmainform::pauseOrResume()
+{
+    if (m_engine->isPaused())
+        m_engine->resume();
+    else
+        m_engine->pause();
 }
 
 void Tmainform::batchFinished()

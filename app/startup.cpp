@@ -25,8 +25,6 @@
 
 namespace {
 
-const std::initializer_list<int> endingSignals = {SIGTERM, SIGINT, SIGHUP};
-
 // The windows live in a module beside the program, loaded only when a window is wanted: the window
 // system's libraries would cost an unattended run more time than its own work.
 int runWithWindow(int argc, char **argv)
@@ -65,9 +63,7 @@ int runWithoutWindow(int argc, char **argv, const CommandLine &cl)
     queue.setProbing(false);
     // Signals come in through the event loop, also while a long folder scan runs.
     queue.setRefreshHook([] { QCoreApplication::processEvents(); });
-    BatchEngine engine(
-        queue, app.settings,
-        overridesOf(cl));
+    BatchEngine engine(queue, app.settings, overridesOf(cl));
     UnattendedRun run(queue, engine);
     // Each file is read before it is converted, to choose between copying and encoding: the first one is
     // read on a thread of its own from the start (below). The parsers that check outputs are readied
@@ -88,8 +84,17 @@ int runWithoutWindow(int argc, char **argv, const CommandLine &cl)
         QMetaObject::invokeMethod(
             &app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
     });
-    const SignalWatcher signalWatcher(endingSignals,
-                                      [&run](int signalNumber) { run.stopForSignal(signalNumber); });
+    // A terminal's Ctrl+Z pauses the encoders before the program stops; fg continues both.
+    const SignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP, SIGTSTP, SIGCONT}, [&](int signalNumber) {
+        if (signalNumber == SIGTSTP) {
+            engine.holdForSignal();
+            SignalWatcher::stopThisProcess();
+        } else if (signalNumber == SIGCONT) {
+            engine.goOnAfterSignal();
+        } else {
+            run.stopForSignal(signalNumber);
+        }
+    });
 
     for (qsizetype i = 1; i < cl.arguments.size(); ++i)
         queue.addArgument(cl.arguments.at(i));

@@ -55,8 +55,9 @@ void WindowCommands::setupMenus(QMainWindow *window)
               QStringLiteral("delete"), Command::Delete);
     addAction(file, QStringLiteral("&Clear All"), {}, QStringLiteral("clear"), Command::Clear);
     file->addSeparator();
-    addAction(file, QStringLiteral("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P),
-              QStringLiteral("properties"), Command::FileProperties);
+    m_propertiesAction =
+        addAction(file, QStringLiteral("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                  QStringLiteral("properties"), Command::FileProperties);
     file->addSeparator();
     addAction(file, QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4), QStringLiteral("exit"),
               Command::Exit);
@@ -66,6 +67,8 @@ void WindowCommands::setupMenus(QMainWindow *window)
               Command::Convert);
     addAction(action, QStringLiteral("&Stop"), QKeySequence(Qt::Key_F8), QStringLiteral("stop"),
               Command::Stop);
+    // Its shortcut is File Properties' while no batch runs (showBusy).
+    m_pauseAction = addAction(action, QStringLiteral("&Pause"), {}, QStringLiteral("pause"), Command::Pause);
     action->addSeparator();
     addAction(action, QStringLiteral("S&ettings"), QKeySequence(Qt::CTRL | Qt::Key_S),
               QStringLiteral("settings"), Command::Settings);
@@ -150,6 +153,9 @@ void WindowCommands::setupToolbar(QToolBar *toolbar)
     toolbar->addSeparator();
     button(QStringLiteral("Convert"), QStringLiteral("convert"), Command::Convert, QKeySequence(Qt::Key_F5));
     button(QStringLiteral("Stop"), QStringLiteral("stop"), Command::Stop, QKeySequence(Qt::Key_F8));
+    button(QStringLiteral("Pause"), QStringLiteral("pause"), Command::Pause,
+           QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_pauseButton = m_toolButtons.back();
     toolbar->addSeparator();
     button(QStringLiteral("Settings"), QStringLiteral("settings"), Command::Settings,
            QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -207,7 +213,27 @@ void WindowCommands::showBusy(bool batchRunning, bool busy)
             enable(!batchRunning);
         else if (t.command == Command::Stop)
             enable(busy);
+        else if (t.command == Command::Pause)
+            enable(batchRunning);
     }
+    // One key, never both: a batch's pause while it runs, the selected file's properties otherwise.
+    const QKeySequence key(Qt::CTRL | Qt::Key_P);
+    m_pauseAction->setShortcut(batchRunning ? key : QKeySequence());
+    m_propertiesAction->setShortcut(batchRunning ? QKeySequence() : key);
+    if (!batchRunning)
+        showPaused(false);
+}
+
+void WindowCommands::showPaused(bool paused)
+{
+    const QString caption = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    const QIcon face = icon(paused ? QStringLiteral("resume") : QStringLiteral("pause"));
+    m_pauseAction->setText(paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
+    m_pauseAction->setIcon(face);
+    m_pauseButton->setText(caption);
+    m_pauseButton->setIcon(face);
+    m_pauseButton->setToolTip(QStringLiteral("%1 (%2)").arg(
+        caption, QKeySequence(Qt::CTRL | Qt::Key_P).toString(QKeySequence::NativeText)));
 }
 
 void WindowCommands::popupListMenu(TFileList *files, const QPoint &globalPos)

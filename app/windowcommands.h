@@ -30,7 +30,8 @@ enum class Command
     Settings,
     HelpContents,
     CheckUpdates,
-    ShowLog
+    ShowLog,
+    Pause // Resume while paused
 };
 
 // The window's commands as a person gives them: the main menus, the list's menu and the toolbar's
@@ -47,8 +48,11 @@ public:
     QAction *actionFor(const QString &caption) const;
     const QList<QAction *> &actions() const { return m_actions; }
     const QList<QToolButton *> &toolButtons() const { return m_toolButtons; }
-    // Convert is enabled while no batch runs, Stop while a batch or a scan does.
+    // Convert is enabled while no batch runs, Stop while a batch or a scan does, Pause while a batch
+    // runs. Ctrl+P pauses while a batch runs and opens File Properties otherwise.
     void showBusy(bool batchRunning, bool busy);
+    // Pause reads Resume while the batch is paused.
+    void showPaused(bool paused);
     // The list's menu, its track menu filled and its log item enabled for the list's selected row.
     void popupListMenu(TFileList *files, const QPoint &globalPos);
 
@@ -77,4 +81,7 @@ private:
     QMenu *m_trackMenu = nullptr;   // the selected row's audio streams
     QAction *m_logAction = nullptr; // the selected row's encoder log
     QMenu *m_toolsMenu = nullptr;
+    QAction *m_pauseAction = nullptr;
+    QAction *m_propertiesAction = nullptr; // of the main menu
+    QToolButton *m_pauseButton = nullptr;
 };

@@ -51,15 +51,21 @@ int runWithWindow(int argc, char **argv)
     // Until the window exists a termination signal is kept, then handed over.
     int pendingSignal = 0;
     Tmainform *signalled = nullptr;
-    const SignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP}, [&](int signalNumber) {
-        if (signalled)
+    const SignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP, SIGTSTP, SIGCONT}, [&](int signalNumber) {
+        // Ctrl+Z in a terminal: the encoders are paused before the program stops, and go on with it.
+        if (signalNumber == SIGTSTP) {
+            if (signalled)
+                signalled->engine().holdForSignal();
+            SignalWatcher::stopThisProcess();
+        } else if (signalNumber == SIGCONT) {
+            if (signalled)
+                signalled->engine().goOnAfterSignal();
+        } else if (signalled)
             signalled->stopForSignal(signalNumber);
         else
             pendingSignal = signalNumber;
     });
-    Tmainform window(
-        app.settings, cl.arguments,
-        overridesOf(cl));
+    Tmainform window(app.settings, cl.arguments, overridesOf(cl));
     signalled = &window;
     if (pendingSignal != 0)
         window.stopForSignal(pendingSignal);

@@ -170,6 +170,8 @@ void BatchEngine::start()
     m_queue.setEveryStatus(QStringLiteral("Ready"));
     m_running = true;
     m_stop = false;
+    m_paused = false;
+    m_pausedBySignal = false;
     m_tally = {};
     m_tally.jobs = effectiveJobs();
     m_tally.clock.start();
@@ -215,6 +217,54 @@ void BatchEngine::stop()
     for (const auto &c : m_converters)
         c->Stop();
     m_stop = true;
+}
+
+void BatchEngine::pause()
+{
+    if (!m_running || m_paused)
+        return;
+    m_paused = true;
+    m_tally.pausedSince.start();
+    for (const auto &c : m_converters)
+        c->pause();
+    Q_EMIT pausedChanged(true);
+    showProgress();
+}
+
+void BatchEngine::resume()
+{
+    for (const auto &c : m_converters)
+        c->resume();
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_pausedBySignal = false;
+    m_tally.pausedMsecs += m_tally.pausedSince.elapsed();
+    Q_EMIT pausedChanged(false);
+    if (!m_stop && m_running)
+        startMore();
+}
+
+void BatchEngine::holdForSignal()
+{
+    if (m_running && !m_paused) {
+        m_pausedBySignal = true;
+        pause();
+    }
+}
+
+void BatchEngine::goOnAfterSignal()
+{
+    // A pause a person gave stays; only the encoders must not stay stopped without one.
+    if (m_paused && !m_pausedBySignal)
+        return;
+    resume();
+}
+
+qint64 BatchEngine::workedMsecs() const
+{
+    const qint64 paused = m_tally.pausedMsecs + (m_paused ? m_tally.pausedSince.elapsed() : 0);
+    return qMax<qint64>(0, m_tally.clock.elapsed() - paused);
 }
 
 TPipeConvert *BatchEngine::idleConverter() const
@@ -428,7 +478,7 @@ QString BatchEngine::chapterProbeFor(const config &c) const
 void BatchEngine::readAhead()
 {
     const int next = nextPosition();
-    if (m_running && !m_stop && next >= 0 && next < m_queue.size())
+    if (m_running && !m_stop && !m_paused && next >= 0 && next < m_queue.size())
         readAheadOf(m_queue.at(next).source);
 }
 
@@ -452,7 +502,7 @@ bool BatchEngine::startWaiting()
     if (m_starting)
         return false;
     m_starting = true;
-    while (!m_stop && int(m_jobs.size()) < m_tally.jobs) {
+    while (!m_stop && !m_paused && int(m_jobs.size()) < m_tally.jobs) {
         const int next = nextPosition();
         if (next < 0 || next >= m_queue.size())
             break;
@@ -466,7 +516,8 @@ void BatchEngine::startMore()
 {
     if (!startWaiting())
         return;
-    if (m_jobs.empty())
+    // A pause holds files still waiting, not the end of a batch that has none.
+    if (m_jobs.empty() && (!m_paused || nextPosition() < 0 || nextPosition() >= m_queue.size()))
         end();
     else
         showProgress();

@@ -102,6 +102,16 @@ public:
     // Stops running files and starts no more; a file stopped is "Stopped".
     void stop();
     bool isRunning() const { return m_running; }
+    // Holds a running batch: every encoder stopped where it is, no file started, the clock of the
+    // estimate held; Stop still ends it. Nothing when no batch runs or it is paused already.
+    void pause();
+    // Goes on after pause; also continues any encoder of the batch stopped by someone else.
+    void resume();
+    bool isPaused() const { return m_paused; }
+    // A terminal's stop signal: paused until goOnAfterSignal, which leaves a batch a person paused
+    // before paused.
+    void holdForSignal();
+    void goOnAfterSignal();
     // Stop was given to the batch that runs or ran last.
     bool isStopping() const { return m_stop; }
 
@@ -129,6 +139,7 @@ Q_SIGNALS:
     void itemFinished(const ItemResult &result);
     // The overall percent and the status line: counts and the time left.
     void progressChanged(int percent, const QString &text);
+    void pausedChanged(bool paused);
     void finished();
 
 public:
@@ -225,6 +236,8 @@ private:
     void finishItem(const ItemResult &result);
     void showProgress();
     void end();
+    // Time the batch has worked, its pauses left out.
+    qint64 workedMsecs() const;
     TPipeConvert *idleConverter() const;
 
     ConversionQueue &m_queue;
@@ -237,6 +250,8 @@ private:
     bool m_running = false;
     bool m_stop = false;
     bool m_starting = false;
+    bool m_paused = false;
+    bool m_pausedBySignal = false;
     // The batch follows items by identity, so moving or deleting them never misplaces a status.
     struct LastStarted
     {
@@ -252,6 +267,8 @@ private:
         int skipped = 0;
         qint64 doneMedia = 0;
         QElapsedTimer clock;
+        qint64 pausedMsecs = 0; // pauses ended
+        QElapsedTimer pausedSince;
     } m_tally;
     int m_percent = 0;
     QString m_summary;

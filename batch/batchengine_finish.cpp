@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 using namespace BatchStatus;
 
 QString BatchEngine::commitOutputs(Job &job)
@@ -180,11 +182,12 @@ void BatchEngine::showProgress()
     if (m_tally.failed > 0)
         text += QStringLiteral(", %1 failed").arg(m_tally.failed);
     // Media time converted per second of work so far; only a guess after a little work.
-    const qint64 elapsed = m_tally.clock.elapsed();
+    const qint64 elapsed = workedMsecs();
     const qint64 converted = m_tally.doneMedia + runningMedia;
     if (elapsed >= estimateAfterMsecs && converted > 0)
         text += QStringLiteral(", %1 left").arg(clockText(remainingMedia * elapsed / converted));
-    Q_EMIT progressChanged(m_percent, text);
+    // The bars stay where they are; the line says why nothing moves.
+    Q_EMIT progressChanged(m_percent, m_paused ? QStringLiteral("Paused") : text);
 }
 
 void BatchEngine::end()
@@ -197,8 +200,14 @@ void BatchEngine::end()
     if (m_tally.skipped > 0)
         summary += QStringLiteral(", %1 skipped").arg(m_tally.skipped);
     m_percent = 0;
+    m_summary = summary + QStringLiteral(" in ") + clockText(workedMsecs());
     m_running = false;
-    m_summary = summary + QStringLiteral(" in ") + clockText(m_tally.clock.elapsed());
+    if (std::exchange(m_paused, false)) {
+        m_pausedBySignal = false;
+        for (const auto &c : m_converters)
+            c->resume();
+        Q_EMIT pausedChanged(false);
+    }
     Q_EMIT progressChanged(0, m_summary);
     Q_EMIT finished();
 }

@@ -41,8 +41,59 @@ void TConvertThread::run()
     Execute();
 }
 
+void TConvertThread::pause()
+{
+    const std::lock_guard lock(m_pauseLock);
+    if (m_paused.exchange(true))
+        return;
+    if (m_process)
+        m_process->pauseChild();
+}
+
+void TConvertThread::resume()
+{
+    {
+        const std::lock_guard lock(m_pauseLock);
+        m_paused = false;
+        // Continued even when not paused here: nothing of ours may stay stopped.
+        if (m_process)
+            m_process->continueChild();
+    }
+    m_pauseChanged.notify_all();
+}
+
+void TConvertThread::stop()
+{
+    {
+        const std::lock_guard lock(m_pauseLock);
+        requestInterruption();
+    }
+    m_pauseChanged.notify_all();
+}
+
+bool TConvertThread::holdWhilePaused()
+{
+    std::unique_lock lock(m_pauseLock);
+    m_pauseChanged.wait(lock, [this] { return !m_paused || isInterruptionRequested(); });
+    return !isInterruptionRequested();
+}
+
+void TConvertThread::watchProcess(TProcess *process)
+{
+    const std::lock_guard lock(m_pauseLock);
+    m_process = process;
+    if (m_process && m_paused)
+        m_process->pauseChild();
+}
+
 void TConvertThread::Execute()
 {
+    // Nothing starts while paused; a stop then ends the file before it began.
+    if (!holdWhilePaused()) {
+        m_failureText = QStringLiteral("Stopped");
+        reportFinish(false);
+        return;
+    }
     if (m_encoderPath.isEmpty()) {
         measureOnly();
         return;
@@ -52,14 +103,23 @@ void TConvertThread::Execute()
     {
         // Released before the report: once it arrives, nothing of this file is left open or running.
         TProcess process;
+        // Paused with the thread from its start to its reaping, and no longer.
+        const struct Watch
+        {
+            TConvertThread *thread;
+            ~Watch() { thread->watchProcess(nullptr); }
+        } watch{this};
         // Read beside the encoder's messages, each to the end of its pipe, which comes with the encoder's.
         std::vector<std::future<std::vector<LoudnessMeter>>> readers;
         try {
             process.setCommandLine(encoderCommandLine(m_encoderPath, m_inputFile, m_arguments));
-            process.setOptions(poUsePipes | poStderrToOutPut | poNoConsole);
+            // A group of its own: pausing stops whatever it runs, and a terminal's Ctrl+Z reaches only
+            // Tolvane, which pauses it before it stops.
+            process.setOptions(poUsePipes | poStderrToOutPut | poNoConsole | poNewProcessGroup);
             process.setExtraOutputs(int(Measures.size()));
             // A missing or unstartable encoder is just a failed file.
             process.Execute();
+            watchProcess(&process);
             for (int i = 0; i < int(Measures.size()); ++i)
                 readers.push_back(std::async(std::launch::async, [handle = process.ExtraOutput(i)->Handle(),
                                                                   request = Measures[std::size_t(i)]] {
@@ -90,7 +150,7 @@ void TConvertThread::measureOnly()
         FileMeasure m = decodeAndMeasure(m_inputFile, request, {}, [this](int percent) {
             if (percent >= m_position + 5 || percent == 100)
                 reportProgress(percent);
-            return !isInterruptionRequested();
+            return holdWhilePaused();
         });
         if (!m.failure.isEmpty()) {
             m_failureText = m.failure;
@@ -106,6 +166,11 @@ bool TConvertThread::verify(std::vector<LoudnessMeter> &measured)
 {
     if (!Verify)
         return true;
+    // The check reads and writes the output at length: not while paused.
+    if (!holdWhilePaused()) {
+        m_failureText = QStringLiteral("Stopped");
+        return false;
+    }
     try {
         m_failureText = Verify(measured);
     } catch (...) {
@@ -147,6 +212,9 @@ bool TConvertThread::convert(TProcess &process)
     const auto checkEnd = [&] {
         if (ending != Ending::ByItself)
             return;
+        // A paused encoder is silent on purpose.
+        if (m_paused)
+            sinceLife.restart();
         const Ending wanted = isInterruptionRequested()                            ? Ending::Stopped
                               : stallMsecs > 0 && sinceLife.hasExpired(stallMsecs) ? Ending::Stalled
                                                                                    : Ending::ByItself;

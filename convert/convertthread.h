@@ -4,8 +4,11 @@
 
 #include <QByteArray>
 #include <QThread>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 
 class TProcess;
 
@@ -53,6 +56,15 @@ public:
     int stallTimeout() const { return m_stallTimeout; }
     void setStallTimeout(int seconds) { m_stallTimeout = seconds; }
 
+    // Called on the main thread. Pause stops the encoder and its process group at once (and one
+    // started later before it runs), and holds the thread's own decoding and checking; Resume lets
+    // them go on. A stall is not counted while paused.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    // Asks the thread to end, also while it is paused.
+    void stop();
+
     // How often a silent encoder is checked for a stop request or a stall.
     static constexpr int StopCheckMsecs = 200;
 
@@ -77,6 +89,10 @@ private:
     void reportProgress(qint32 position);
     void reportFinish(bool success);
     void keepTail(const QByteArray &block);
+    // Returns at once, or once resumed; false when the thread is asked to end.
+    bool holdWhilePaused();
+    // The encoder the main thread may pause: set while it runs, null otherwise.
+    void watchProcess(TProcess *process);
 
     QString m_inputFile;
     QString m_encoderPath;
@@ -88,4 +104,8 @@ private:
     int m_stallTimeout = 0;
     QByteArray m_tail; // the end of the encoder's output, for the failure text
     QByteArray m_log;  // a longer end of it, for people
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseChanged;
+    std::atomic<bool> m_paused{false};
+    TProcess *m_process = nullptr; // under m_pauseLock
 };

@@ -11,7 +11,7 @@ TPipeConvert::~TPipeConvert()
     if (m_worker) {
         m_worker->OnProgress = nullptr;
         m_worker->OnFinish = nullptr;
-        m_worker->requestInterruption();
+        m_worker->stop();
     }
 }
 
@@ -27,6 +27,8 @@ void TPipeConvert::Start(const QString &InputFile, const QString &EncoderPath, c
     worker->Verify = Verify;
     worker->Measures = Measures;
     worker->setStallTimeout(m_stallTimeout);
+    if (m_paused)
+        worker->pause();
     m_worker = worker;
     worker->start();
 }
@@ -34,7 +36,21 @@ void TPipeConvert::Start(const QString &InputFile, const QString &EncoderPath, c
 void TPipeConvert::Stop()
 {
     if (m_worker)
-        m_worker->requestInterruption();
+        m_worker->stop();
+}
+
+void TPipeConvert::pause()
+{
+    m_paused = true;
+    if (m_worker)
+        m_worker->pause();
+}
+
+void TPipeConvert::resume()
+{
+    m_paused = false;
+    if (m_worker)
+        m_worker->resume();
 }
 
 bool TPipeConvert::isConverting() const

@@ -59,6 +59,11 @@ public:
     // Nothing when none runs.
     void Stop();
     bool isConverting() const;
+    // Holds the running conversion where it is (its encoder stopped) and any started later, until
+    // resume; Stop still ends it. resume also continues an encoder stopped by anyone else.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
 
     // Why the last file failed, in the runner's or the encoder's words (its last line says most);
     // empty after a success. Valid from the end report on.
@@ -77,6 +82,7 @@ private:
     QPointer<TConvertThread> m_worker;
     qint32 m_lastMin = 0, m_lastMax = 0, m_lastPosition = 0;
     int m_stallTimeout = 0;
+    bool m_paused = false;
     QString m_failureText;
     QString m_logText;
 };

@@ -249,7 +249,11 @@ void TProcess::Execute()
 ProcessBackend::WaitResult TProcess::readExit(int msecs)
 {
     int code = 0;
-    const ProcessBackend::WaitResult result = ProcessBackend::waitChildFor(m_processHandle, msecs, code);
+    // Waited for without reaping: another thread may signal the child up to the moment it is reaped.
+    if (msecs != 0 && !ProcessBackend::waitChildEnded(m_processHandle, msecs))
+        return ProcessBackend::WaitResult::Running;
+    const std::lock_guard lock(m_reapLock);
+    const ProcessBackend::WaitResult result = ProcessBackend::waitChild(m_processHandle, false, code);
     switch (result) {
     case ProcessBackend::WaitResult::Running:
         return result;
@@ -304,7 +308,8 @@ bool TProcess::Terminate(quint32 ExitCode)
     if (ExitStatus() != STILL_ACTIVE)
         return false;
     m_terminateCode = ExitCode;
-    if (ProcessBackend::killChild(m_processHandle))
+    if (m_options & poNewProcessGroup ? ProcessBackend::killGroup(m_processHandle)
+                                      : ProcessBackend::killChild(m_processHandle))
         return true;
     m_terminateCode.reset();
     return false;
@@ -331,6 +336,24 @@ qint32 TProcess::Resume()
     if (previous > 0)
         --m_suspendCount;
     return previous;
+}
+
+bool TProcess::pauseChild()
+{
+    const std::lock_guard lock(m_reapLock);
+    if (!m_running)
+        return false;
+    return m_options & poNewProcessGroup ? ProcessBackend::stopGroup(m_processHandle)
+                                         : ProcessBackend::stopChild(m_processHandle);
+}
+
+bool TProcess::continueChild()
+{
+    const std::lock_guard lock(m_reapLock);
+    if (!m_running)
+        return false;
+    return m_options & poNewProcessGroup ? ProcessBackend::continueGroup(m_processHandle)
+                                         : ProcessBackend::continueChild(m_processHandle);
 }
 
 void TProcess::CloseInput()

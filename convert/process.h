@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -163,6 +164,11 @@ public:
     // The previous suspend count, or -1 on failure.
     virtual qint32 Suspend();
     virtual qint32 Resume();
+    // Stop and continue the child, and the processes of its group when it leads one of its own
+    // (poNewProcessGroup). Unlike the rest, callable from another thread while this one watches the
+    // child: its id is never signalled once it has been reaped. False when no child is active.
+    bool pauseChild();
+    bool continueChild();
     virtual void CloseInput();
     virtual void CloseOutput();
     virtual void CloseStderr();
@@ -203,6 +209,8 @@ private:
     quint32 m_exitCode = 0;
     bool m_running = false;
     std::optional<quint32> m_terminateCode;
+    // Held while the child is reaped, and while another thread signals it.
+    std::mutex m_reapLock;
     qint32 m_suspendCount = 0;
     std::unique_ptr<TOutputPipeStream> m_input;
     std::unique_ptr<TInputPipeStream> m_output;

@@ -68,9 +68,18 @@ WaitResult waitChild(qint64 pid, bool block, int &exitCode);
 // child is still active by then.
 WaitResult waitChildFor(qint64 pid, int msecs, int &exitCode);
 
+// Waits at most msecs (-1: without limit) for the child to end, without reaping it: its id stays its
+// own until waitChild is asked. True once it has ended.
+bool waitChildEnded(qint64 pid, int msecs);
+
 bool killChild(qint64 pid);
 bool stopChild(qint64 pid);
 bool continueChild(qint64 pid);
+// The same for every process of the group a child started with newProcessGroup leads. A stopped
+// group that is killed is continued too, so nothing of it is left stopped.
+bool killGroup(qint64 pid);
+bool stopGroup(qint64 pid);
+bool continueGroup(qint64 pid);
 
 // The program as the command line names it: a bare name is looked up on PATH like a shell would.
 QByteArray resolveProgram(const QByteArray &name);

@@ -351,6 +351,39 @@ WaitResult waitChildFor(qint64 pid, int msecs, int &exitCode)
     }
 }
 
+bool waitChildEnded(qint64 pid, int msecs)
+{
+    if (pid <= 0)
+        return true;
+    siginfo_t info{};
+    const auto ended = [pid, &info](int flags) {
+        info.si_pid = 0;
+        int r;
+        do
+            r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | flags);
+        while (r < 0 && errno == EINTR);
+        return r < 0 || info.si_pid != 0;
+    };
+    if (msecs < 0)
+        return ended(0);
+    const int fd = fallbacksForced() ? -1 : int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd >= 0) {
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, msecs) < 0 && errno == EINTR) {
+        }
+        ::close(fd);
+        return ended(WNOHANG);
+    }
+    const QDeadlineTimer deadline(msecs);
+    for (;;) {
+        if (ended(WNOHANG))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(quint64(qMin(PollMsecs, deadline.remainingTime())));
+    }
+}
+
 bool killChild(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0;
@@ -364,6 +397,26 @@ bool stopChild(qint64 pid)
 bool continueChild(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), SIGCONT) == 0;
+}
+
+bool killGroup(qint64 pid)
+{
+    if (pid <= 0 || ::killpg(pid_t(pid), SIGKILL) != 0)
+        return false;
+    // A stopped process dies of SIGKILL all the same; continuing the group leaves nothing of it
+    // stopped should any member have escaped the kill.
+    ::killpg(pid_t(pid), SIGCONT);
+    return true;
+}
+
+bool stopGroup(qint64 pid)
+{
+    return pid > 0 && ::killpg(pid_t(pid), SIGSTOP) == 0;
+}
+
+bool continueGroup(qint64 pid)
+{
+    return pid > 0 && ::killpg(pid_t(pid), SIGCONT) == 0;
 }
 
 } // namespace ProcessBackend

@@ -60,3 +60,9 @@ void SignalWatcher::readSignals()
             m_handler(bytes[i]);
     }
 }
+
+void SignalWatcher::stopThisProcess()
+{
+    // SIGSTOP, as a caught SIGTSTP cannot be raised again, and an orphaned group would ignore it.
+    ::kill(::getpid(), SIGSTOP);
+}

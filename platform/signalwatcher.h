@@ -17,6 +17,10 @@ public:
     // Puts the signals' previous handling back.
     ~SignalWatcher() override;
 
+    // Stops this whole process, as a terminal's Ctrl+Z would once the program has done what it must
+    // before; it goes on with SIGCONT.
+    static void stopThisProcess();
+
 private:
     void readSignals();
 

@@ -1,5 +1,6 @@
 // The unattended program driven from outside: arguments, files, signals and result lines.
 #include "apptest.h"
+#include "processes.h"
 #include "testmedia.h"
 
 #include "batch/resultline.h"
@@ -440,6 +441,32 @@ private Q_SLOTS:
         QVERIFY2(lines.at(1).startsWith("Stopped\t" + QFile::encodeName(b)), lines.at(1));
         // The settings were saved as at a normal end.
         QVERIFY(readAll(work(QStringLiteral("config/Morvexa/quorrel.conf"))).contains("askoverwrite"));
+    }
+
+    // Ctrl+Z in a terminal stops the encoder with the program, and fg lets both go on to the end.
+    void terminalStopHoldsTheEncoderToo()
+    {
+        const QString a = work(QStringLiteral("a.mkv"));
+        QVERIFY(TestMedia::make(a, {6.0, false, true, {}}));
+        const QString pidFile = work(QStringLiteral("encoder.pid"));
+        // The real encoder at the pace the sound plays, so it is still at work when the signal comes.
+        QProcess *p =
+            start({a}, {},
+                  QStringLiteral("echo $$ > \"$PIDFILE\"\nexec '%1' -re \"$@\"\n").arg(TestMedia::ffmpeg()));
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(pidFile).endsWith('\n'), 20000);
+        const int encoder = readAll(pidFile).trimmed().toInt();
+        const int program = int(p->processId());
+        QTRY_VERIFY_WITH_TIMEOUT(Processes::state(encoder) == 'R' || Processes::state(encoder) == 'S', 20000);
+        ::kill(program, SIGTSTP);
+        QTRY_COMPARE(Processes::state(program), 'T');
+        QTRY_COMPARE(Processes::state(encoder), 'T');
+        ::kill(program, SIGCONT);
+        QTRY_VERIFY(Processes::state(program) != 'T');
+        QTRY_VERIFY(Processes::state(encoder) != 'T');
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitCode(), 0);
+        QVERIFY2(p->readAllStandardOutput().startsWith("Done!\t"), p->readAllStandardError());
+        QVERIFY(QFileInfo(out(QStringLiteral("a.mp3"))).size() > 0);
     }
 
     // With a display too, an unattended run never waits for a person: its boxes go to standard error.

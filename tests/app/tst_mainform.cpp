@@ -359,6 +359,7 @@ private Q_SLOTS:
             {"Exit", QKeySequence(Qt::ALT | Qt::Key_F4)},
             {"Convert", QKeySequence(Qt::Key_F5)},
             {"Stop", QKeySequence(Qt::Key_F8)},
+            {"Pause", QKeySequence()}, // Ctrl+P while a batch runs
             {"Settings", QKeySequence(Qt::CTRL | Qt::Key_S)},
             {"Contents", QKeySequence(Qt::Key_F1)},
             {"Check updates...", QKeySequence()}};
@@ -386,9 +387,10 @@ private Q_SLOTS:
             QCOMPARE(b->iconSize(), QSize(32, 32));
         }
         QCOMPARE(buttons, (QStringList{"Add file", "Add folder", "Delete", "Clear", "Convert", "Stop",
-                                       "Settings", "Help"}));
+                                       "Pause", "Settings", "Help"}));
         QCOMPARE(tips, (QStringList{"Add file (Ctrl+A)", "Add folder (Ctrl+F)", "Delete (Del)", "Clear",
-                                    "Convert (F5)", "Stop (F8)", "Settings (Ctrl+S)", "Help (F1)"}));
+                                    "Convert (F5)", "Stop (F8)", "Pause (Ctrl+P)", "Settings (Ctrl+S)",
+                                    "Help (F1)"}));
         // Alt+F opens the File menu.
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QTest::keyClick(w.get(), Qt::Key_F, Qt::AltModifier);
@@ -429,14 +431,17 @@ private Q_SLOTS:
         QCOMPARE(lastKind(), Dialogs::Kind::Folder);
         w->toolButtons().at(4)->click();
         QCOMPARE(dialogs.requests.constLast().caption, QStringLiteral("Warning!"));
-        w->toolButtons().at(6)->click();
+        // Pause waits for a batch.
+        QVERIFY(!w->toolButtons().at(6)->isEnabled());
+        QVERIFY(!actionFor(*w, QStringLiteral("Pause"))->isEnabled());
+        w->toolButtons().at(7)->click();
         QVERIFY(AppTest::settingsForm(*w)->isVisible());
         AppTest::settingsForm(*w)->hide();
 
         // Help: the manual beside the program, through the launcher or the error report.
         const int launches = dialogs.launches.size();
         const int boxes = dialogs.requests.size();
-        w->toolButtons().at(7)->click();
+        w->toolButtons().at(8)->click();
         QVERIFY(dialogs.launches.size() == launches + 1 || dialogs.requests.size() == boxes + 1);
 
         // Never toward the real site from a test: a closed port on this machine.

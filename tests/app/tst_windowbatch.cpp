@@ -29,8 +29,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
-namespace {} // namespace
+namespace {
+// A main menu command by its caption, its mnemonic's '&' left out.
+QAction *actionFor(const Tmainform &w, const QString &caption)
+{
+    for (QAction *a : w.windowActions()) {
+        if (a->text().remove(QLatin1Char('&')) == caption)
+            return a;
+    }
+    return nullptr;
+}
+} // namespace
 
 class TestWindowBatch : public QObject
 {
@@ -116,6 +127,46 @@ private Q_SLOTS:
         QVERIFY2(cells.contains({running, QVariant(50)}), qPrintable(cells.constLast().first));
         QCOMPARE(cells.constLast(), (std::pair<QString, QVariant>{QStringLiteral("Done!"), QVariant()}));
         QVERIFY(!cell.data(Qt::DecorationRole).value<QIcon>().isNull());
+    }
+
+    // Ctrl+P pauses a running batch and resumes it; the window says which.
+    void pauseAndResumeFromTheWindow()
+    {
+        // The real encoder at the pace the sound plays, so the file is still at work when paused.
+        QTemporaryDir bin;
+        const QString fake = bin.filePath(QStringLiteral("fake-encoder"));
+        TestFiles::write(fake, "#!/bin/sh\nexec ffmpeg -re \"$@\"\n");
+        QVERIFY(QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        Environment::setEncoderPathForTesting(fake);
+        DialogRecorder dialogs;
+        auto w = AppTest::openForBatch({clip(QStringLiteral("one.avi"))}, m_out.path());
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QToolButton *pause = w->toolButtons().at(6);
+        QAction *pauseItem = actionFor(*w, QStringLiteral("Pause"));
+        QVERIFY(pauseItem && !pause->isEnabled());
+        w->Convert();
+        QVERIFY(pause->isEnabled() && pauseItem->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(AppTest::progressBar(*w)->value() > 0, 20000);
+
+        QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(w->engine().isPaused());
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Paused"));
+        QCOMPARE(pause->text(), QStringLiteral("Resume"));
+        QCOMPARE(pauseItem->text(), QStringLiteral("&Resume"));
+        const int held = AppTest::progressBar(*w)->value();
+        QTest::qWait(1000);
+        QCOMPARE(AppTest::progressBar(*w)->value(), held);
+
+        QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(!w->engine().isPaused());
+        QCOMPARE(pause->text(), QStringLiteral("Pause"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->engine().isRunning(), 60000);
+        QCOMPARE(AppTest::files(*w)->model()->index(0, TFileList::statusColumn).data().toString(),
+                 QStringLiteral("Done!"));
+        QVERIFY(!pause->isEnabled());
+        // Idle, the key is File Properties' again.
+        QCOMPARE(actionFor(*w, QStringLiteral("File Properties"))->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_P));
     }
 
     // A failed row tells why in a short tooltip; its log has the whole story, ready to copy.

@@ -5,6 +5,7 @@
 #include "mediainfo/mediainfodll.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
+#include "processes.h"
 #include "settings/config.h"
 #include "testfiles.h"
 #include "testmedia.h"
@@ -546,6 +547,38 @@ private Q_SLOTS:
                  qPrintable(QString::number(b.percents.size())));
         QCOMPARE(b.percents.constLast(), 0);
         QVERIFY(b.progressText.startsWith(QStringLiteral("1 converted, 0 failed in ")));
+    }
+
+    // A pause holds the encoder and starts nothing; Stop then ends it all the same.
+    void stopWhilePausedLeavesNothingBehind()
+    {
+        // The real encoder at the pace the sound plays, so the first file is still at work.
+        QTemporaryDir bin;
+        useFakeEncoder(bin, "exec ffmpeg -re \"$@\"\n");
+        DialogRecorder dialogs;
+        BatchRun b(m_settings, {clip(QStringLiteral("long.mkv")), clip(QStringLiteral("two.avi"))});
+        QList<bool> pauses;
+        QObject::connect(&b.engine, &BatchEngine::pausedChanged, &b.engine,
+                         [&pauses](bool paused) { pauses << paused; });
+        b.engine.start();
+        QTRY_COMPARE_WITH_TIMEOUT(Processes::childrenOf().size(), 1, 20000);
+        const int encoder = Processes::childrenOf().constFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(!leftovers(m_out.path()).isEmpty(), 20000);
+        b.engine.pause();
+        QVERIFY(b.engine.isPaused());
+        QCOMPARE(b.progressText, QStringLiteral("Paused"));
+        QTRY_COMPARE(Processes::state(encoder), 'T');
+        QTest::qWait(300);
+        QCOMPARE(b.statuses(), (QStringList{"Processing...", "Ready"}));
+
+        b.engine.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!b.engine.isRunning(), 20000);
+        QCOMPARE(b.statuses(), (QStringList{"Stopped", "Ready"}));
+        QCOMPARE(pauses, (QList<bool>{true, false}));
+        QVERIFY(!b.engine.isPaused());
+        QTRY_COMPARE(Processes::childrenOf(), QList<int>{});
+        QCOMPARE(leftovers(m_out.path()), QStringList{});
+        QCOMPARE(filesIn(m_out.path()), QStringList{});
     }
 
     void failedFileRemovesOnlyWhatItWrote()

@@ -1,6 +1,7 @@
 #include "convert/commandline.h"
 #include "convert/pipeconvert.h"
 #include "platform/exception.h"
+#include "processes.h"
 #include "testmedia.h"
 
 #include <QTemporaryDir>
@@ -70,24 +71,6 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
-// Children of this process, ended but not yet reaped ones included.
-QList<int> childProcesses()
-{
-    QList<int> children;
-    const QString self = QString::number(::getpid());
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile f(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = f.readAll();
-        // pid (name) state ppid ...: the name may hold blanks and parentheses.
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self.toLatin1())
-            children.append(entry.toInt());
-    }
-    return children;
-}
-
 // What ffprobe says of the first stream, as key=value lines.
 QString streamOf(const QString &file)
 {
@@ -138,6 +121,9 @@ private Q_SLOTS:
     void stopWithNothingRunningDoesNothing();
     void startWhileConvertingIsRefused();
     void destroyingTheConverterEndsItsWorkerQuietly();
+
+    // Pausing
+    void pauseStopsARealEncoderAndResumeFinishesIt();
 
 private:
     QString encoderScript(const QString &body);
@@ -466,7 +452,7 @@ void TestPipeConvert::badEncoderEndsWithOneReport()
     const QString in = input(QStringLiteral("bad %1.avi").arg(QTest::currentDataTag()));
     const QString encoder = body.isNull() ? m_dir.filePath(QStringLiteral("no/ffmpeg")) : encoderScript(body);
     const int descriptors = openDescriptors();
-    QCOMPARE(childProcesses(), QList<int>{});
+    QCOMPARE(Processes::childrenOf(), QList<int>{});
     {
         TPipeConvert c;
         Events e;
@@ -493,7 +479,7 @@ void TestPipeConvert::badEncoderEndsWithOneReport()
     }
     if (const int extra = pidIn(in + QStringLiteral(".extra")))
         ::kill(extra, SIGKILL);
-    QTRY_COMPARE(childProcesses(), QList<int>{});
+    QTRY_COMPARE(Processes::childrenOf(), QList<int>{});
     QTRY_COMPARE(openDescriptors(), descriptors);
 }
 
@@ -575,6 +561,37 @@ void TestPipeConvert::destroyingTheConverterEndsItsWorkerQuietly()
     QTRY_VERIFY_WITH_TIMEOUT(!processExists(in + QStringLiteral(".pid")), 20000);
     QTest::qWait(200);
     QCOMPARE(e.ends(), 0);
+}
+
+void TestPipeConvert::pauseStopsARealEncoderAndResumeFinishesIt()
+{
+    const QString clip = m_dir.filePath(QStringLiteral("paused.mkv"));
+    QVERIFY(TestMedia::make(clip, {4.0, false, true, {}}));
+    const QString out = m_dir.filePath(QStringLiteral("paused.mp3"));
+
+    TPipeConvert c;
+    Events e;
+    e.attach(c);
+    // Paused longer than the stall limit: a pause is no stall.
+    c.setStallTimeout(1);
+    // Encoded at the pace it plays, so it is still at work when paused.
+    c.Start(clip, TestMedia::ffmpeg(),
+            QStringLiteral("-af arealtime -acodec libmp3lame ") + quoteArgument(out));
+    QTRY_COMPARE_WITH_TIMEOUT(Processes::childrenOf().size(), 1, 20000);
+    const int encoder = Processes::childrenOf().constFirst();
+    QTRY_VERIFY_WITH_TIMEOUT(!e.positions.isEmpty(), 20000);
+    c.pause();
+    QVERIFY(c.isPaused());
+    QTRY_COMPARE(Processes::state(encoder), 'T');
+    QTest::qWait(2500);
+    QCOMPARE(Processes::state(encoder), 'T');
+    QCOMPARE(e.ends(), 0);
+    c.resume();
+    QTRY_VERIFY(Processes::state(encoder) == 'R' || Processes::state(encoder) == 'S' ||
+                Processes::state(encoder) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(e.ends(), 1, 60000);
+    QCOMPARE(e.finished, QList<quint8>{0});
+    QVERIFY2(streamOf(out).contains(QStringLiteral("codec_name=mp3")), qPrintable(c.failureText()));
 }
 
 QTEST_GUILESS_MAIN(TestPipeConvert)
