@@ -55,9 +55,8 @@ void WindowCommands::setupMenus(QMainWindow *window)
               QStringLiteral("delete"), Command::Delete);
     addAction(file, QStringLiteral("&Clear All"), {}, QStringLiteral("clear"), Command::Clear);
     file->addSeparator();
-    m_propertiesAction =
-        addAction(file, QStringLiteral("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                  QStringLiteral("properties"), Command::FileProperties);
+    addAction(file, QStringLiteral("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P),
+              QStringLiteral("properties"), Command::FileProperties);
     file->addSeparator();
     addAction(file, QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4), QStringLiteral("exit"),
               Command::Exit);
@@ -67,8 +66,10 @@ void WindowCommands::setupMenus(QMainWindow *window)
               Command::Convert);
     addAction(action, QStringLiteral("&Stop"), QKeySequence(Qt::Key_F8), QStringLiteral("stop"),
               Command::Stop);
-    // Its shortcut is File Properties' while no batch runs (showBusy).
-    m_pauseAction = addAction(action, QStringLiteral("&Pause"), {}, QStringLiteral("pause"), Command::Pause);
+    // Ctrl+P is File Properties'; Pause has the shift of it, and the keyboard's own Pause key.
+    m_pauseAction =
+        addAction(action, QStringLiteral("&Pause"), pauseKey(), QStringLiteral("pause"), Command::Pause);
+    m_pauseAction->setShortcuts({pauseKey(), QKeySequence(Qt::Key_Pause)});
     action->addSeparator();
     addAction(action, QStringLiteral("S&ettings"), QKeySequence(Qt::CTRL | Qt::Key_S),
               QStringLiteral("settings"), Command::Settings);
@@ -153,8 +154,7 @@ void WindowCommands::setupToolbar(QToolBar *toolbar)
     toolbar->addSeparator();
     button(QStringLiteral("Convert"), QStringLiteral("convert"), Command::Convert, QKeySequence(Qt::Key_F5));
     button(QStringLiteral("Stop"), QStringLiteral("stop"), Command::Stop, QKeySequence(Qt::Key_F8));
-    button(QStringLiteral("Pause"), QStringLiteral("pause"), Command::Pause,
-           QKeySequence(Qt::CTRL | Qt::Key_P));
+    button(QStringLiteral("Pause"), QStringLiteral("pause"), Command::Pause, pauseKey());
     m_pauseButton = m_toolButtons.back();
     toolbar->addSeparator();
     button(QStringLiteral("Settings"), QStringLiteral("settings"), Command::Settings,
@@ -198,6 +198,11 @@ QAction *WindowCommands::actionFor(const QString &caption) const
     return nullptr;
 }
 
+QKeySequence WindowCommands::pauseKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+}
+
 void WindowCommands::showBusy(bool batchRunning, bool busy)
 {
     for (const Trigger &t : m_triggers) {
@@ -216,10 +221,6 @@ void WindowCommands::showBusy(bool batchRunning, bool busy)
         else if (t.command == Command::Pause)
             enable(batchRunning);
     }
-    // One key, never both: a batch's pause while it runs, the selected file's properties otherwise.
-    const QKeySequence key(Qt::CTRL | Qt::Key_P);
-    m_pauseAction->setShortcut(batchRunning ? key : QKeySequence());
-    m_propertiesAction->setShortcut(batchRunning ? QKeySequence() : key);
     if (!batchRunning)
         showPaused(false);
 }
@@ -232,8 +233,8 @@ void WindowCommands::showPaused(bool paused)
     m_pauseAction->setIcon(face);
     m_pauseButton->setText(caption);
     m_pauseButton->setIcon(face);
-    m_pauseButton->setToolTip(QStringLiteral("%1 (%2)").arg(
-        caption, QKeySequence(Qt::CTRL | Qt::Key_P).toString(QKeySequence::NativeText)));
+    m_pauseButton->setToolTip(
+        QStringLiteral("%1 (%2)").arg(caption, pauseKey().toString(QKeySequence::NativeText)));
 }
 
 void WindowCommands::popupListMenu(TFileList *files, const QPoint &globalPos)

@@ -53,6 +53,8 @@ public:
     void showBusy(bool batchRunning, bool busy);
     // Pause reads Resume while the batch is paused.
     void showPaused(bool paused);
+    // Pause and Resume, on the menu item and the toolbar button.
+    static QKeySequence pauseKey();
     // The list's menu, its track menu filled and its log item enabled for the list's selected row.
     void popupListMenu(TFileList *files, const QPoint &globalPos);
 
@@ -82,6 +84,5 @@ private:
     QAction *m_logAction = nullptr; // the selected row's encoder log
     QMenu *m_toolsMenu = nullptr;
     QAction *m_pauseAction = nullptr;
-    QAction *m_propertiesAction = nullptr; // of the main menu
     QToolButton *m_pauseButton = nullptr;
 };

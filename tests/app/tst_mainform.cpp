@@ -359,7 +359,7 @@ private Q_SLOTS:
             {"Exit", QKeySequence(Qt::ALT | Qt::Key_F4)},
             {"Convert", QKeySequence(Qt::Key_F5)},
             {"Stop", QKeySequence(Qt::Key_F8)},
-            {"Pause", QKeySequence()}, // Ctrl+P while a batch runs
+            {"Pause", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
             {"Settings", QKeySequence(Qt::CTRL | Qt::Key_S)},
             {"Contents", QKeySequence(Qt::Key_F1)},
             {"Check updates...", QKeySequence()}};
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QCOMPARE(buttons, (QStringList{"Add file", "Add folder", "Delete", "Clear", "Convert", "Stop",
                                        "Pause", "Settings", "Help"}));
         QCOMPARE(tips, (QStringList{"Add file (Ctrl+A)", "Add folder (Ctrl+F)", "Delete (Del)", "Clear",
-                                    "Convert (F5)", "Stop (F8)", "Pause (Ctrl+P)", "Settings (Ctrl+S)",
+                                    "Convert (F5)", "Stop (F8)", "Pause (Ctrl+Shift+P)", "Settings (Ctrl+S)",
                                     "Help (F1)"}));
         // Alt+F opens the File menu.
         QVERIFY(QTest::qWaitForWindowActive(w.get()));

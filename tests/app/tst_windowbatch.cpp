@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(!cell.data(Qt::DecorationRole).value<QIcon>().isNull());
     }
 
-    // Ctrl+P pauses a running batch and resumes it; the window says which.
+    // Ctrl+Shift+P pauses a running batch and resumes it; the window says which.
     void pauseAndResumeFromTheWindow()
     {
         // The real encoder at the pace the sound plays, so the file is still at work when paused.
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(pause->isEnabled() && pauseItem->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(AppTest::progressBar(*w)->value() > 0, 20000);
 
-        QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(w->engine().isPaused());
         QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Paused"));
         QCOMPARE(pause->text(), QStringLiteral("Resume"));
@@ -157,16 +157,13 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(AppTest::progressBar(*w)->value(), held);
 
-        QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!w->engine().isPaused());
         QCOMPARE(pause->text(), QStringLiteral("Pause"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->engine().isRunning(), 60000);
         QCOMPARE(AppTest::files(*w)->model()->index(0, TFileList::statusColumn).data().toString(),
                  QStringLiteral("Done!"));
         QVERIFY(!pause->isEnabled());
-        // Idle, the key is File Properties' again.
-        QCOMPARE(actionFor(*w, QStringLiteral("File Properties"))->shortcut(),
-                 QKeySequence(Qt::CTRL | Qt::Key_P));
     }
 
     // A failed row tells why in a short tooltip; its log has the whole story, ready to copy.
