@@ -110,8 +110,10 @@ void Tmainform::runCommand(Command command)
                                            &Tmainform::settingsbuttonClick,
                                            &Tmainform::showHelpContents,
                                            &Tmainform::checkForUpdates,
-                                           &Tmainform::showLog};
-    static_assert(std::size(handlers) == size_t(Command::ShowLog) + 1);
+                                           &Tmainform::showLog,
+                                           &Tmainform::openList,
+                                           &Tmainform::saveList};
+    static_assert(std::size(handlers) == size_t(Command::SaveList) + 1);
     const Handler handler = handlers[int(command)];
     runGuarded([this, handler] { (this->*handler)(); });
 }

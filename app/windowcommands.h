@@ -30,7 +30,9 @@ enum class Command
     Settings,
     HelpContents,
     CheckUpdates,
-    ShowLog
+    ShowLog,
+    OpenList,
+    SaveList
 };
 
 // The window's commands as a person gives them: the main menus, the list's menu and the toolbar's
@@ -49,6 +51,8 @@ public:
     const QList<QToolButton *> &toolButtons() const { return m_toolButtons; }
     // Convert is enabled while no batch runs, Stop while a batch or a scan does.
     void showBusy(bool batchRunning, bool busy);
+    // Save List is enabled while the list has rows.
+    void showListFilled(bool filled);
     // The list's menu, its track menu filled and its log item enabled for the list's selected row.
     void popupListMenu(TFileList *files, const QPoint &globalPos);
 
