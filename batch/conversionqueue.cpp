@@ -280,7 +280,7 @@ void ConversionQueue::readPlaylist(const QString &playlist)
             reportIgnored(entry.path, QStringLiteral("a playlist in a playlist is not opened"));
             continue;
         }
-        // A file the playlist names must be there: it was listed when the playlist was written.
+        // Unlike a name chosen in a dialog, an entry that leads nowhere is told, not listed.
         const InputPaths::Entry what = InputPaths::examine(entry.path);
         if (what.kind != InputPaths::Entry::File) {
             reportIgnored(entry.path, what.kind == InputPaths::Entry::Folder

@@ -1,6 +1,8 @@
 #include "batch/playlist.h"
 #include "fuzzsupport.h"
 
+#include <QStringList>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -34,20 +36,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!e.problem.isEmpty())
                 continue;
             require(e.path.startsWith(QLatin1Char('/')), "a file's path is absolute");
-            require(!e.path.contains(QChar(u'\0')) && !e.path.contains(QLatin1Char('\n')) &&
-                        !e.path.contains(QLatin1Char('\r')),
-                    "a file's path holds no NUL and no line break");
+            require(!e.path.contains(QChar(u'\0')), "a file's path holds no NUL");
             require(!e.path.contains(QLatin1String("//")) && !e.path.contains(QLatin1String("/./")) &&
                         !e.path.endsWith(QLatin1String("/.")),
                     "a file's path has no empty and no \".\" parts");
         }
 
+        // A line break comes only percent-encoded in a file URL; such a name has no line when written.
         std::vector<Playlist::Item> items;
-        for (const QString &path : pathsOf(entries))
+        QStringList writable;
+        for (const QString &path : pathsOf(entries)) {
             items.push_back({path, qint64(path.size()) * 997 - 1, path.section(QLatin1Char('/'), -1)});
+            if (!path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r')))
+                writable << path;
+        }
         const Playlist::Written written = Playlist::write(items);
-        require(written.leftOut == 0, "no path read from a playlist is left out of one");
-        require(pathsOf(Playlist::read(written.bytes, playlist)) == pathsOf(entries),
+        require(written.leftOut == qsizetype(items.size()) - writable.size(),
+                "only the names with a line break are left out");
+        require(pathsOf(Playlist::read(written.bytes, playlist)) == writable,
                 "a written playlist reads back the same files");
     }
     return 0;
