@@ -112,12 +112,15 @@ RunOverrides overridesOf(const CommandLine &cl)
 QString usageText()
 {
     return QStringLiteral(
-        "Usage: tolvane [/AUTOMATE] [FILE | FOLDER]...\n"
+        "Usage: tolvane [/AUTOMATE] [FILE | FOLDER | PLAYLIST]...\n"
         "Extracts the audio of video files into MP3, WAV, AAC, Opus, FLAC or Ogg Vorbis files,\n"
         "or copies it as it is.\n"
         "\n"
         "  FILE        a video file to put on the conversion list\n"
         "  FOLDER      a folder whose video files are added (with subfolders when set)\n"
+        "  PLAYLIST    an .m3u8 or .m3u playlist whose files are added; relative entries are\n"
+        "              taken from the playlist's folder, and what is no file here (a folder,\n"
+        "              a URL, a missing file) is left out and told. Nothing is fetched\n"
         "  /AUTOMATE   as the first argument: convert the list without user action, then exit;\n"
         "              runs without a display too\n"
         "  --jobs=N    convert N files at once in this run\n"

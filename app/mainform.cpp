@@ -113,8 +113,10 @@ void Tmainform::runCommand(Command command)
                                            &Tmainform::showHelpContents,
                                            &Tmainform::checkForUpdates,
                                            &Tmainform::showLog,
-                                           &Tmainform::pauseOrResume};
-    static_assert(std::size(handlers) == size_t(Command::Pause) + 1);
+                                           &Tmainform::pauseOrResume,
+                                           &Tmainform::openList,
+                                           &Tmainform::saveList};
+    static_assert(std::size(handlers) == size_t(Command::SaveList) + 1);
     const Handler handler = handlers[int(command)];
     runGuarded([this, handler] { (this->*handler)(); });
 }

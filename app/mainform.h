@@ -38,6 +38,9 @@ public:
     void AddFolder();
     void Delete();
     void Clear();
+    // The list as a playlist: its files added, or the list written as one.
+    void openList();
+    void saveList();
     void showFileProperties();
     void exitApplication();
     void Convert();

@@ -14,6 +14,7 @@
 #include "batch/batchtexts.h"
 #include "batch/conversionqueue.h"
 #include "batch/listtexts.h"
+#include "batch/playlist.h"
 #include "batch/unattendedrun.h"
 #include "mediainfo/properties.h"
 #include "platform/dialogs.h"
@@ -22,6 +23,7 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 void Tmainform::connectQueue()
@@ -29,6 +31,10 @@ void Tmainform::connectQueue()
     // Repainting after every file would cost more than probing it: the list is refreshed and the
     // window's events handled a few dozen times a second, so it stays live and "Stop" comes through.
     m_queue->setRefreshHook([this] { refreshList(); });
+    const auto showFilled = [this] { m_commands->showListFilled(m_queue->size() > 0); };
+    connect(m_queue, &ConversionQueue::itemAdded, this, showFilled);
+    connect(m_queue, &ConversionQueue::itemsRemoved, this, showFilled);
+    connect(m_queue, &ConversionQueue::cleared, this, showFilled);
 }
 
 QModelIndex Tmainform::rowOf(int id) const
@@ -96,6 +102,53 @@ void Tmainform::AddFolder()
     m_settings.lastfolder = QDir::toNativeSeparators(folder);
     m_queue->addFolder(folder);
     processfolder();
+}
+
+void Tmainform::openList()
+{
+    const QStringList chosen = Dialogs::openFiles(this, m_settings.recent, Playlist::dialogFilter());
+    for (const QString &playlist : chosen)
+        m_queue->addPlaylist(playlist);
+    if (!chosen.isEmpty())
+        processfolder();
+}
+
+void Tmainform::saveList()
+{
+    if (m_queue->size() == 0)
+        return;
+    const QString target =
+        Dialogs::saveFile(this, m_settings.recent, Playlist::dialogFilter(), QStringLiteral("m3u8"));
+    if (target.isEmpty())
+        return;
+    const auto failed = [&](const QString &why) {
+        Dialogs::message(this, QStringLiteral("Could not save the list: %1: %2").arg(target, why),
+                         QStringLiteral("Error!"), Dialogs::Icon::Error);
+    };
+    // Written beside it and renamed over it: a folder or a FIFO of that name would be replaced.
+    const QFileInfo there(target);
+    if (there.exists() && !there.isFile()) {
+        failed(QStringLiteral("not a regular file"));
+        return;
+    }
+    std::vector<Playlist::Item> items;
+    items.reserve(size_t(m_queue->size()));
+    for (int i = 0, n = m_queue->size(); i < n; ++i) {
+        const QueueItem &item = m_queue->at(i);
+        items.push_back({item.source, item.probed && item.durationMs > 0 ? item.durationMs : -1,
+                         item.source.mid(ListTexts::fileNameStart(item.source))});
+    }
+    const Playlist::Written written = Playlist::write(items);
+    // A whole playlist or none: the one there stays as it was until the new one is complete.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(written.bytes) != written.bytes.size() ||
+        !file.commit()) {
+        failed(file.errorString());
+        return;
+    }
+    if (written.leftOut > 0)
+        Dialogs::message(this, Playlist::leftOutText(written.leftOut), QStringLiteral("Warning!"),
+                         Dialogs::Icon::Warning);
 }
 
 void Tmainform::dropNames(const QStringList &names)

@@ -55,6 +55,12 @@ void WindowCommands::setupMenus(QMainWindow *window)
               QStringLiteral("delete"), Command::Delete);
     addAction(file, QStringLiteral("&Clear All"), {}, QStringLiteral("clear"), Command::Clear);
     file->addSeparator();
+    addAction(file, QStringLiteral("&Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+              QStringLiteral("openlist"), Command::OpenList);
+    addAction(file, QStringLiteral("&Save List..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+              QStringLiteral("savelist"), Command::SaveList)
+        ->setEnabled(false);
+    file->addSeparator();
     addAction(file, QStringLiteral("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P),
               QStringLiteral("properties"), Command::FileProperties);
     file->addSeparator();
@@ -235,6 +241,14 @@ void WindowCommands::showPaused(bool paused)
     m_pauseButton->setIcon(face);
     m_pauseButton->setToolTip(
         QStringLiteral("%1 (%2)").arg(caption, pauseKey().toString(QKeySequence::NativeText)));
+}
+
+void WindowCommands::showListFilled(bool filled)
+{
+    for (const Trigger &t : m_triggers) {
+        if (t.command == Command::SaveList)
+            static_cast<QAction *>(t.trigger)->setEnabled(filled);
+    }
 }
 
 void WindowCommands::popupListMenu(TFileList *files, const QPoint &globalPos)

@@ -31,7 +31,9 @@ enum class Command
     HelpContents,
     CheckUpdates,
     ShowLog,
-    Pause // Resume while paused
+    Pause, // Resume while paused
+    OpenList,
+    SaveList
 };
 
 // The window's commands as a person gives them: the main menus, the list's menu and the toolbar's
@@ -49,12 +51,14 @@ public:
     const QList<QAction *> &actions() const { return m_actions; }
     const QList<QToolButton *> &toolButtons() const { return m_toolButtons; }
     // Convert is enabled while no batch runs, Stop while a batch or a scan does, Pause while a batch
-    // runs. Ctrl+P pauses while a batch runs and opens File Properties otherwise.
+    // runs.
     void showBusy(bool batchRunning, bool busy);
     // Pause reads Resume while the batch is paused.
     void showPaused(bool paused);
     // Pause and Resume, on the menu item and the toolbar button.
     static QKeySequence pauseKey();
+    // Save List is enabled while the list has rows.
+    void showListFilled(bool filled);
     // The list's menu, its track menu filled and its log item enabled for the list's selected row.
     void popupListMenu(TFileList *files, const QPoint &globalPos);
 

@@ -2,6 +2,7 @@
 
 #include "inputpaths.h"
 #include "listtexts.h"
+#include "playlist.h"
 #include "probeworker.h"
 
 #include "mediainfo/listprobe.h"
@@ -219,9 +220,11 @@ void ConversionQueue::addArgument(const QString &name)
     const QString absolute = absoluteInputName(name);
     const InputPaths::Entry entry = InputPaths::examine(absolute);
     if (entry.kind == InputPaths::Entry::Folder)
-        m_folders << absolute;
+        m_folders.append({absolute, false});
     else if (entry.kind == InputPaths::Entry::Unusable)
         reportIgnored(absolute, entry.reason);
+    else if (Playlist::isPlaylistName(absolute))
+        addPlaylist(absolute);
     else if (!ListTexts::isAcceptedName(absolute))
         reportIgnored(absolute, QStringLiteral("not a video file of a known type"));
     else
@@ -235,7 +238,7 @@ void ConversionQueue::addDropped(const QStringList &names)
         const QString absolute = absoluteInputName(name);
         const InputPaths::Entry entry = InputPaths::examine(absolute);
         if (entry.kind == InputPaths::Entry::Folder)
-            m_folders << absolute;
+            m_folders.append({absolute, false});
         else if (!ListTexts::isAcceptedName(absolute))
             continue;
         else if (entry.kind == InputPaths::Entry::File)
@@ -250,11 +253,51 @@ void ConversionQueue::addChosen(const QStringList &names)
 {
     for (const QString &name : names) {
         if (InputPaths::examine(absoluteInputName(name)).kind == InputPaths::Entry::Folder)
-            m_folders << name;
+            m_folders.append({name, false});
         else
             enqueue(name, !ListTexts::isAcceptedName(name));
     }
     commitPending(true);
+}
+
+void ConversionQueue::addPlaylist(const QString &playlist)
+{
+    m_folders.append({absoluteInputName(playlist), true});
+}
+
+void ConversionQueue::readPlaylist(const QString &playlist)
+{
+    const Playlist::Loaded loaded = Playlist::load(playlist);
+    if (!loaded.problem.isEmpty())
+        reportIgnored(playlist, loaded.problem);
+    for (const Playlist::Entry &entry : loaded.entries) {
+        if (m_scanStop)
+            break;
+        if (!entry.problem.isEmpty()) {
+            reportIgnored(entry.path, entry.problem);
+            continue;
+        }
+        // Only the playlists a person names are opened, so no playlist leads round to itself.
+        if (Playlist::isPlaylistName(entry.path)) {
+            reportIgnored(entry.path, QStringLiteral("a playlist in a playlist is not opened"));
+            continue;
+        }
+        // Unlike a name chosen in a dialog, an entry that leads nowhere is told, not listed.
+        const InputPaths::Entry what = InputPaths::examine(entry.path);
+        if (what.kind != InputPaths::Entry::File) {
+            reportIgnored(entry.path, what.kind == InputPaths::Entry::Folder
+                                          ? QStringLiteral("not a regular file")
+                                          : what.reason);
+            continue;
+        }
+        try {
+            // As from a file dialog: a file of a type the list does not know by name gets in for its sound.
+            enqueue(entry.path, !ListTexts::isAcceptedName(entry.path));
+        } catch (const std::exception &) {
+            Dialogs::message(nullptr, QStringLiteral("Could not add file: ") + entry.path,
+                             QStringLiteral("Error!"), Dialogs::Icon::Error);
+        }
+    }
 }
 
 void ConversionQueue::scanFolders(bool subfolders)
@@ -268,8 +311,12 @@ void ConversionQueue::scanFolders(bool subfolders)
         m_scanning = false;
         m_scanStop = false;
     });
-    for (qsizetype i = 0; i < m_folders.size(); ++i) {
-        QString root = absoluteInputName(m_folders.at(i));
+    for (qsizetype i = 0; i < m_folders.size() && !m_scanStop; ++i) {
+        if (m_folders.at(i).playlist) {
+            readPlaylist(m_folders.at(i).path);
+            continue;
+        }
+        QString root = absoluteInputName(m_folders.at(i).path);
         while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
             root.chop(1);
         FindFiles(root, subfolders, root.left(ListTexts::fileNameStart(root)));

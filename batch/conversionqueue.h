@@ -68,7 +68,10 @@ public:
     // Names chosen in a file dialog: folders among them are scanned; a file of a type the list does not
     // take by name gets in when it has an audio stream.
     void addChosen(const QStringList &names);
-    void addFolder(const QString &folder) { m_folders << folder; }
+    void addFolder(const QString &folder) { m_folders.append({folder, false}); }
+    // A playlist named by a person: its files come in when the folders are scanned, in turn with them,
+    // through the same checks as a file chosen in a dialog. What it names that is not a file is reported.
+    void addPlaylist(const QString &playlist);
 
     // Folders wait for scanFolders; one added during a scan joins that scan.
     bool hasFoldersToScan() const { return !m_folders.isEmpty(); }
@@ -138,13 +141,20 @@ private:
     QString shared(const QString &text);
     // base: the folder the added one is in, which the items' subfolders start from.
     void FindFiles(const QString &folder, bool subfolders, const QString &base);
+    void readPlaylist(const QString &playlist);
 
     // A deque: a long list grows without moving all of its items at once.
     std::deque<QueueItem> m_items;
     QSet<QString> m_texts;  // texts many items share, kept once
     QSet<QString> m_listed; // real paths of all items
     int m_lastId = 0;
-    QStringList m_folders;
+    // Folders, and playlists, waiting for scanFolders.
+    struct ScanRoot
+    {
+        QString path;
+        bool playlist = false;
+    };
+    QList<ScanRoot> m_folders;
     QSet<QString> m_visitedFolders;
     bool m_scanning = false;
     bool m_scanStop = false;

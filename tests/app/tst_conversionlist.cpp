@@ -1,6 +1,7 @@
 #include "apptest.h"
 #include "dialogrecorder.h"
 #include "hostilefolder.h"
+#include "testfiles.h"
 #include "testmedia.h"
 
 #include "app/filelist.h"
@@ -8,6 +9,7 @@
 #include "app/queuemodel.h"
 #include "app/statuscell.h"
 #include "batch/conversionqueue.h"
+#include "batch/playlist.h"
 #include "batch/resultline.h"
 #include "mediainfo/mywebbrowser.h"
 #include "mediainfo/properties.h"
@@ -284,6 +286,70 @@ private Q_SLOTS:
         QVERIFY(w->fileProperties()->WebBrowser->toPlainText().contains(clip(QStringLiteral("both.avi"))));
         QVERIFY(
             w->fileProperties()->WebBrowser->toPlainText().contains(QStringLiteral("MPEG-1 Audio layer 3")));
+    }
+
+    // File > Save List writes the list as a playlist, whole or not at all; File > Open List brings the
+    // same files back in the same order.
+    void savedListOpensAsTheSameList()
+    {
+        QTemporaryDir dir;
+        const QStringList names{"q\"uote.avi", "back\\slash.avi",      "-dash.avi",      "file:x.avi",
+                                "#hash.mkv",   "caf\u00e9 \u00f1.mkv", "two\nlines.avi", "sound.data"};
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << dir.filePath(name);
+            QVERIFY(QFile::copy(clip(name == QLatin1String("sound.data") ? QStringLiteral("sound.mkv")
+                                                                         : QStringLiteral("both.avi")),
+                                paths.constLast()));
+        }
+        DialogRecorder dialogs;
+        auto w = open();
+        QAction *save = w->actionFor(QStringLiteral("Save List..."));
+        QAction *openList = w->actionFor(QStringLiteral("Open List..."));
+        QVERIFY(save && openList);
+        QVERIFY(!save->isEnabled());
+        dialogs.answers << Dialogs::Reply{Dialogs::Answer::Ok, paths};
+        w->AddFiles();
+        QVERIFY(save->isEnabled());
+
+        // Refused where a FIFO or a folder is, and where no folder is; nothing half written anywhere.
+        const QString fifo = dir.filePath(QStringLiteral("fifo.m3u8"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString list = dir.filePath(QStringLiteral("list.m3u8"));
+        TestFiles::write(list, "#EXTM3U\nold\n");
+        for (const QString &target : {fifo, dir.path(), dir.filePath(QStringLiteral("no/list.m3u8"))}) {
+            dialogs.requests.clear();
+            dialogs.answers << Dialogs::Reply{Dialogs::Answer::Ok, {target}};
+            save->trigger();
+            QCOMPARE(dialogs.requests.size(), 2);
+            QCOMPARE(dialogs.requests.at(0).kind, Dialogs::Kind::SaveFile);
+            QVERIFY2(
+                dialogs.requests.at(1).text.startsWith(QStringLiteral("Could not save the list: ") + target),
+                qPrintable(dialogs.requests.at(1).text));
+        }
+        QCOMPARE(QFileInfo(fifo).isFile(), false);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), names.size() + 2);
+
+        // Over the old playlist; the name with a line break has no line of its own and is told.
+        dialogs.requests.clear();
+        dialogs.answers << Dialogs::Reply{Dialogs::Answer::Ok, {list}};
+        save->trigger();
+        QCOMPARE(dialogs.requests.at(0).defaultSuffix, QStringLiteral("m3u8"));
+        QCOMPARE(dialogs.texts().mid(1), QStringList{Playlist::leftOutText(1)});
+        const QByteArray written = TestFiles::read(list);
+        QVERIFY(
+            written.startsWith("#EXTM3U\n#EXTINF:3,q\"uote.avi\n" + QFile::encodeName(paths.at(0)) + '\n'));
+        QVERIFY(!written.contains("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), names.size() + 2);
+
+        w->Clear();
+        QVERIFY(!save->isEnabled());
+        dialogs.answers << Dialogs::Reply{Dialogs::Answer::Ok, {list}};
+        openList->trigger();
+        QTRY_VERIFY(!w->isBusy());
+        paths.removeAt(names.indexOf(QStringLiteral("two\nlines.avi")));
+        QCOMPARE(AppTest::columnTexts(AppTest::files(*w), 2), paths);
+        QVERIFY(w->queue().ignored().isEmpty());
     }
 
     void commandLineAddsFilesThenScansFolders()

@@ -355,6 +355,8 @@ private Q_SLOTS:
             {"Add Folder", QKeySequence(Qt::CTRL | Qt::Key_F)},
             {"Delete Selected", QKeySequence(Qt::Key_Delete)},
             {"Clear All", QKeySequence()},
+            {"Open List...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"Save List...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
             {"File Properties", QKeySequence(Qt::CTRL | Qt::Key_P)},
             {"Exit", QKeySequence(Qt::ALT | Qt::Key_F4)},
             {"Convert", QKeySequence(Qt::Key_F5)},

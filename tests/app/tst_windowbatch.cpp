@@ -12,6 +12,7 @@
 #include "app/mainform.h"
 #include "app/settingsform.h"
 #include "app/statuscell.h"
+#include "batch/resultline.h"
 #include "platform/environment.h"
 #include "settings/config.h"
 #include "settings/options.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace {
 // A main menu command by its caption, its mnemonic's '&' left out.
@@ -279,6 +282,47 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(p.readAllStandardError().contains(
             "Output folder does not exists! Please select another folder."));
+    }
+
+    // A playlist on the command line: its files converted, what is no file here told, nothing fetched
+    // or opened that could block.
+    void unattendedRunOfAPlaylist()
+    {
+        QTemporaryDir home;
+        QTemporaryDir dir;
+        QVERIFY(AppTest::copyFile(clip(QStringLiteral("one.avi")),
+                                  dir.filePath(QStringLiteral("in/-a \"q\".avi"))));
+        QVERIFY(
+            AppTest::copyFile(clip(QStringLiteral("two.avi")), dir.filePath(QStringLiteral("b\u00e9.avi"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder.avi"))));
+        const QString fifo = dir.filePath(QStringLiteral("in/fifo.avi"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // Latin-1, as an old .m3u is, with Windows line ends; entries relative to the playlist's folder.
+        TestFiles::write(dir.filePath(QStringLiteral("in/list.m3u")),
+                         "#EXTM3U\r\n#EXTINF:3,a\r\n-a \"q\".avi\r\nmissing.avi\r\n../folder.avi\r\n"
+                         "http://127.0.0.1:9/c.avi\r\nfifo.avi\r\n#EXTINF:-1,b\r\n../b\xE9.avi\r\n");
+        QDir().mkpath(home.filePath(QStringLiteral("Morvexa")));
+        TestFiles::write(home.filePath(QStringLiteral("Morvexa/quorrel.conf")), "[Settings]\nsamefolder=1\n");
+
+        QProcess p;
+        p.setProcessEnvironment(AppTest::headlessEnvironment(home.path()));
+        p.start(QStringLiteral(TOLVANE_EXECUTABLE),
+                {QStringLiteral("/AUTOMATE"), dir.filePath(QStringLiteral("in/list.m3u"))});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        const auto ignored = [&](const QString &path, const char *reason) {
+            return ResultLine::line(QStringLiteral("Ignored"), path, QLatin1String(reason));
+        };
+        const QString in = dir.filePath(QStringLiteral("in"));
+        QCOMPARE(
+            p.readAllStandardOutput(),
+            ignored(in + "/missing.avi", "no such file or folder") +
+                ignored(in + "/../folder.avi", "not a regular file") +
+                ignored(QStringLiteral("http://127.0.0.1:9/c.avi"), "a URL, not a local file") +
+                ignored(fifo, "not a regular file") +
+                ResultLine::line(QStringLiteral("Done!"), in + "/-a \"q\".avi", in + "/-a \"q\".mp3") +
+                ResultLine::line(QStringLiteral("Done!"), in + "/../b\u00e9.avi", in + "/../b\u00e9.mp3"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("b\u00e9.mp3"))));
     }
 
     void commandLineOverrides()

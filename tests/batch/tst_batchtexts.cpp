@@ -1,14 +1,16 @@
-// Output names and encoder options, from the settings of the moment, and the names the list takes as
-// videos; no window, no encoder.
+// Output names and encoder options, from the settings of the moment, the names the list takes as
+// videos, and playlists read; no window, no encoder.
 #include "batch/batchtexts.h"
 #include "batch/encoding.h"
 #include "batch/listtexts.h"
 #include "batch/loudnessplan.h"
 #include "batch/pieces.h"
+#include "batch/playlist.h"
 #include "mediainfo/sourceaudio.h"
 #include "settings/config.h"
 #include "settings/options.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTest>
 
@@ -308,6 +310,83 @@ private Q_SLOTS:
         QFETCH(double, typical);
         QVERIFY2(std::abs(LoudnessPlan::typicalLoss(seen) - typical) < 1e-5,
                  qPrintable(QString::number(LoudnessPlan::typicalLoss(seen))));
+    }
+
+    // What a playlist names, line by line: "path" for a file, "path|reason" for what is left out.
+    void playlistsNameFilesOnly_data()
+    {
+        QTest::addColumn<QString>("playlist");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("entries");
+
+        QTest::newRow("extended, CRLF and a byte order mark")
+            << "/m/list.m3u8"
+            << QByteArray("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:62,a.avi\r\n/m/a.avi\r\n\r\n# note\r\n  b.mkv\r\n")
+            << QStringList{"/m/a.avi", "/m/b.mkv"};
+        QTest::newRow("old Mac line ends and no last one")
+            << "/m/list.m3u" << QByteArray("#EXTM3U\ra.avi\r\rsub/./b.avi")
+            << QStringList{"/m/a.avi", "/m/sub/b.avi"};
+        QTest::newRow("Latin-1 in an .m3u")
+            << "/m/list.m3u" << QByteArray("caf\xE9.avi\n") << QStringList{"/m/caf\u00e9.avi"};
+        QTest::newRow("UTF-8 in an .m3u")
+            << "/m/list.M3U" << QByteArray("caf\xC3\xA9.avi\n") << QStringList{"/m/caf\u00e9.avi"};
+        QTest::newRow("Latin-1 in an .m3u8 is not UTF-8")
+            << "/m/list.m3u8" << QByteArray("caf\xE9.avi\n") << QStringList{"/m/caf\uFFFD.avi"};
+        QTest::newRow("relative entries, .. kept")
+            << "/m/p/list.m3u8" << QByteArray("../up/a.avi\n./b.avi\n/abs//c.avi\n-dash.avi\nfile:x.avi\n")
+            << QStringList{"/m/p/../up/a.avi", "/m/p/b.avi", "/abs/c.avi", "/m/p/-dash.avi",
+                           "/m/p/file:x.avi"};
+        QTest::newRow("URLs are never fetched")
+            << "/m/list.m3u8"
+            << QByteArray("http://h/a.mp3\nhttps://h/b.mp3\nftp://h/c.mp3\nrtsp://h/d\nfile://host/e.avi\n")
+            << QStringList{"http://h/a.mp3|a URL, not a local file",
+                           "https://h/b.mp3|a URL, not a local file", "ftp://h/c.mp3|a URL, not a local file",
+                           "rtsp://h/d|a URL, not a local file", "file://host/e.avi|a URL, not a local file"};
+        QTest::newRow("file URLs are local paths")
+            << "/m/list.m3u8"
+            << QByteArray("file:///m/a%20b%23.avi\nFILE://localhost/m/caf%C3%A9.avi\nfile:/m/c.avi?x#y\n")
+            << QStringList{"/m/a b#.avi", "/m/caf\u00e9.avi", "/m/c.avi"};
+        QTest::newRow("a NUL cannot be in a name")
+            << "/m/list.m3u8" << QByteArray("a.avi") + '\0' + "/etc/passwd\nfile:///b%00.avi\n"
+            << QStringList{QStringLiteral("a.avi") + QChar(0) + "/etc/passwd|not a valid file name",
+                           "file:///b%00.avi|not a valid file name"};
+
+        // 100,000 files, read in linear time.
+        QByteArray many = "#EXTM3U\n";
+        QStringList paths;
+        for (int i = 0; i < 100000; ++i) {
+            many += "#EXTINF:-1,c" + QByteArray::number(i) + ".avi\nc" + QByteArray::number(i) + ".avi\n";
+            paths << QStringLiteral("/m/c%1.avi").arg(i);
+        }
+        QTest::newRow("100,000 files") << "/m/list.m3u8" << many << paths;
+    }
+    void playlistsNameFilesOnly()
+    {
+        QFETCH(QString, playlist);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, entries);
+        QElapsedTimer clock;
+        clock.start();
+        const std::vector<Playlist::Entry> read = Playlist::read(bytes, playlist);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QStringList got;
+        for (const Playlist::Entry &e : read)
+            got << (e.problem.isEmpty() ? e.path : e.path + QLatin1Char('|') + e.problem);
+        QCOMPARE(got, entries);
+    }
+
+    // Written as media programs read it; a name with a line break has no line of its own and is left out.
+    void playlistWrittenWithTheLengthAndName()
+    {
+        const Playlist::Written w = Playlist::write({{"/m/a \"q\" \\.avi", 62900, "a \"q\" \\.avi"},
+                                                     {"/m/two\nlines.avi", 1000, "two\nlines.avi"},
+                                                     {"/m/caf\u00e9,x.avi", -1, "caf\u00e9,x.avi"}});
+        QCOMPARE(w.leftOut, 1);
+        QCOMPARE(w.bytes, QByteArray("#EXTM3U\n#EXTINF:62,a \"q\" \\.avi\n/m/a \"q\" \\.avi\n"
+                                     "#EXTINF:-1,caf\xC3\xA9,x.avi\n/m/caf\xC3\xA9,x.avi\n"));
+        QCOMPARE(Playlist::leftOutText(1),
+                 QStringLiteral("1 file was left out of the playlist: its name holds "
+                                "a line break, which a line of a playlist cannot hold."));
     }
 };
 

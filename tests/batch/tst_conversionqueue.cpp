@@ -273,36 +273,64 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("entered"); // sources in list order, %w is the working folder
         QTest::addColumn<QStringList>("ignored"); // path|reason
+        QTest::addColumn<QByteArray>("playlist"); // written as list.m3u8, beside a FIFO named fifo.m3u8
 
         const QString a = QStringLiteral("%w/a.avi");
         QTest::newRow("one file named many ways")
             << QStringList{"a.avi", "./a.avi", ".//a.avi", "%w/a.avi", "link.avi"} << QStringList{a}
-            << QStringList{};
+            << QStringList{} << QByteArray();
         QTest::newRow("scanned folder")
             << QStringList{"scan"} << QStringList{"%w/scan/b.avi"}
             << QStringList{"%w/scan/x.avi|not a regular file", "%w/scan/gone.avi|the link leads to no file",
                            // the byte comes back as it was
                            "%w/scan/" + QString(QChar(0xDCFF)) +
-                               ".avi|the name is not valid in the current encoding"};
+                               ".avi|the name is not valid in the current encoding"}
+            << QByteArray();
         QTest::newRow("FIFO named on the command line")
-            << QStringList{"scan/x.avi"} << QStringList{} << QStringList{"%w/scan/x.avi|not a regular file"};
+            << QStringList{"scan/x.avi"} << QStringList{} << QStringList{"%w/scan/x.avi|not a regular file"}
+            << QByteArray();
         QTest::newRow("names that are no video")
             << QStringList{"scan/gone.avi", "missing", "scan/notes.txt", QString(300, 'n') + ".avi", "a.avi"}
             << QStringList{a}
             << QStringList{"%w/scan/gone.avi|the link leads to no file", "%w/missing|no such file or folder",
                            "%w/scan/notes.txt|not a video file of a known type",
-                           "%w/" + QString(300, 'n') + ".avi|the path is too long"};
+                           "%w/" + QString(300, 'n') + ".avi|the path is too long"}
+            << QByteArray();
         QTest::newRow("backslash is part of the name")
-            << QStringList{"a\\b.avi"} << QStringList{"%w/a\\b.avi"} << QStringList{};
+            << QStringList{"a\\b.avi"} << QStringList{"%w/a\\b.avi"} << QStringList{} << QByteArray();
+        // Entries relative to the playlist's folder, through the checks of a file chosen in a dialog.
+        QTest::newRow("playlists named on the command line")
+            << QStringList{"a.avi", "list.m3u8", "fifo.m3u8"}
+            << QStringList{a, "%w/scan/b.avi", "%w/scan/../a\\b.avi"}
+            << QStringList{"%w/scan|not a regular file",
+                           "%w/scan/x.avi|not a regular file",
+                           "%w/missing.avi|no such file or folder",
+                           "http://example.invalid/c.avi|a URL, not a local file",
+                           "%w/scan/gone.avi|the link leads to no file",
+                           "%w/scan/notes.txt|no audio stream",
+                           "%w/list.m3u8|a playlist in a playlist is not opened",
+                           "%w/fifo.m3u8|not a regular file"}
+            << QByteArray("#EXTM3U\r\n#EXTINF:3,a.avi\r\na.avi\r\nscan/b.avi\r\nscan\r\nscan/x.avi\r\n"
+                          "missing.avi\r\nhttp://example.invalid/c.avi\r\nfile://%w/scan/gone.avi\r\n"
+                          "scan/../a\\b.avi\r\nscan/notes.txt\r\nlist.m3u8\r\n");
     }
     void whatEntersAndWhatIsIgnored()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, entered);
         QFETCH(QStringList, ignored);
+        QFETCH(QByteArray, playlist);
 
         HostileFolder work;
         QVERIFY(work.fill(clip(QStringLiteral("both.avi")), clip(QStringLiteral("notes.txt"))));
+        if (!playlist.isEmpty()) {
+            QFile list(work.filePath(QStringLiteral("list.m3u8")));
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            list.write(playlist.replace("%w", QFile::encodeName(work.path())));
+            list.close();
+            QCOMPARE(
+                ::mkfifo(QFile::encodeName(work.filePath(QStringLiteral("fifo.m3u8"))).constData(), 0600), 0);
+        }
         arguments.replaceInStrings(QStringLiteral("%w"), work.path());
         entered.replaceInStrings(QStringLiteral("%w"), work.path());
         ignored.replaceInStrings(QStringLiteral("%w"), work.path());
