@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QSet>
 
 #include <array>
 #include <cstring>
@@ -92,7 +93,19 @@ void writeItem(QDataStream &s, const QueueItem &item)
     }
 }
 
-bool readItem(QDataStream &s, QueueItem &item)
+// Rows share their status, format and folder texts, and a real path that is the name itself.
+QString sharedText(QSet<QString> &texts, const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const auto found = texts.constFind(text);
+    if (found != texts.constEnd())
+        return *found;
+    texts.insert(text);
+    return text;
+}
+
+bool readItem(QDataStream &s, QueueItem &item, QSet<QString> &texts)
 {
     qint32 id = 0;
     qint64 duration = 0, size = 0, modified = 0;
@@ -103,6 +116,11 @@ bool readItem(QDataStream &s, QueueItem &item)
     if (s.status() != QDataStream::Ok || streams > 4096)
         return false;
     item.id = id;
+    if (item.canonical == item.source)
+        item.canonical = item.source;
+    item.format = sharedText(texts, item.format);
+    item.status = sharedText(texts, item.status);
+    item.subfolder = sharedText(texts, item.subfolder);
     item.durationMs = duration;
     item.sourceSize = size;
     item.sourceModified = modified;
@@ -131,6 +149,7 @@ class Replay
 public:
     std::vector<QueueItem> items;
     QHash<int, QStringList> writing;
+    QSet<QString> texts;
 
     QueueItem *find(int id)
     {
@@ -168,7 +187,7 @@ bool apply(const QByteArray &payload, Replay &list, bool &closedSeen)
     switch (kind) {
     case Added: {
         QueueItem item;
-        if (!readItem(s, item) || list.find(item.id))
+        if (!readItem(s, item, list.texts) || list.find(item.id))
             return false;
         list.add(std::move(item));
         return true;
