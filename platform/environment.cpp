@@ -41,7 +41,7 @@ QString programFolder()
 
 QString stateFolder()
 {
-    // The base directory specification: a relative value is to be ignored.
+    // As freedesktop.org says of these variables: a relative value is to be ignored.
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
     const QString base = !state.isEmpty() && QDir::isAbsolutePath(state)
                              ? state

@@ -1,6 +1,7 @@
 // A program that keeps its conversion list as the window does, for tests to kill at any moment:
 //   keeperchild STATE OUTPUT [--convert] [--no-probe] FILES...
-// Prints "restored N", then "added N" as rows come in, "started ID" and "finished STATUS" as it converts.
+// Prints "restored N" (and "told ..." when something is said), then "added N" as rows come in, "started ID"
+// and "finished STATUS" as it converts; "failed ..." when the list can no longer be kept.
 #include "batch/batchengine.h"
 #include "batch/conversionqueue.h"
 #include "batch/queuekeeper.h"
@@ -30,7 +31,11 @@ int main(int argc, char **argv)
     ConversionQueue queue;
     queue.setProbing(probe);
     QueueKeeper keeper(queue, state);
+    QObject::connect(&keeper, &QueueKeeper::failed,
+                     [&](const QString &text) { say(QStringLiteral("failed ") + text); });
     const QString told = keeper.open();
+    if (!told.isEmpty())
+        say(QStringLiteral("told ") + told);
     say(QStringLiteral("restored %1").arg(keeper.restoredCount()));
     QObject::connect(&queue, &ConversionQueue::itemAdded,
                      [&](int index) { say(QStringLiteral("added %1").arg(index + 1)); });
