@@ -302,6 +302,11 @@ void BatchEngine::startItem(int index)
     const int id = m_queue.at(index).id;
     m_lastStarted = {id, -1};
     const QString infile = m_queue.at(index).source;
+    // A file listed (or kept from an earlier run) and gone since is passed over, not failed.
+    if (m_queue.at(index).sourceSize >= 0 && !InputPaths::examine(infile).present) {
+        finishItem({id, statusSkipped, infile, QString(), QStringLiteral("the file is no longer there")});
+        return;
+    }
     const config settings = effectiveSettings();
     const bool wantsCover = Options::Cover(settings.cover) != Options::Cover::None;
     // Read afresh: the file may have changed since it was listed.

@@ -254,7 +254,8 @@ private Q_SLOTS:
         QCOMPARE(sources(queue), QStringList{clip(QStringLiteral("short.mkv"))});
     }
 
-    // A kept row is not read again until it is converted, and then only when its file changed since.
+    // A kept row is not read again until it is converted, and then only when its file changed since; a
+    // file gone since is passed over.
     void aChangedFileIsReadAgainWhenConverted()
     {
         QTemporaryDir work;
@@ -272,6 +273,10 @@ private Q_SLOTS:
             item.sourceModified = entry.modified;
             kept.push_back(item);
         }
+        // And a file gone since: passed over with the reason, not failed.
+        QueueItem gone = itemFor(work.filePath(QStringLiteral("gone.mkv")), QStringLiteral("Ready"));
+        gone.sourceSize = 10;
+        kept.push_back(gone);
         ConversionQueue queue;
         queue.restore(kept);
         config settings;
@@ -286,6 +291,8 @@ private Q_SLOTS:
         QCOMPARE(queue.at(1).status, QStringLiteral("Done!"));
         QVERIFY(queue.at(1).hasAudio);
         QCOMPARE(queue.at(1).sourceSize, InputPaths::examine(changed).size);
+        QCOMPARE(queue.at(2).status, QStringLiteral("Skipped"));
+        QCOMPARE(queue.at(2).reason, QStringLiteral("the file is no longer there"));
     }
 
     // One window keeps the file; a second one runs without keeping its list. A clean close that does
