@@ -222,8 +222,9 @@ void BatchEngine::setOutputCheck(Job &job, const MeasurePlan &plan, const std::v
         t.slot = normalised ? -1 : plan.slots[i];
         // A sample peak, as ReplayGain's peak is: the true peak's oversampling costs as much as the decode
         // and the rest of the measure together, and this one runs after the encoder, not beside it.
-        t.fromOutput = {
-            QStringLiteral("a:0"), plan.shapes[i].channels, plan.shapes[i].sampleRate, {FrameRange()}, false};
+        // At the rate it decodes at: an Opus file is 48 kHz whatever went in, and resampling it to
+        // measure would cost more than the decode.
+        t.fromOutput = {QStringLiteral("a:0"), plan.shapes[i].channels, 0, {FrameRange()}, false};
         work.targets.push_back(t);
     }
     job.converter->Verify = [work](std::vector<LoudnessMeter> &measured) {

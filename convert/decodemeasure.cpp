@@ -40,17 +40,11 @@ struct Decoding
 
 } // namespace
 
-FileMeasure decodeAndMeasure(const QString &file, const MeasureRequest &request, const QString &inputFormat,
+FileMeasure decodeAndMeasure(const QString &file, const MeasureRequest &asked, const QString &inputFormat,
                              const std::function<bool(int percent)> &progress)
 {
     FileMeasure result;
-    std::vector<LoudnessMeter> meters;
-    for (std::size_t i = 0; i < request.ranges.size(); ++i)
-        meters.emplace_back(request.channels, request.sampleRate, request.truePeak);
-    if (meters.empty() || !meters.front().isValid()) {
-        result.failure = QStringLiteral("no channels or rate to measure");
-        return result;
-    }
+    MeasureRequest request = asked;
     Decoding d;
     // Always a file: a name is never taken for a protocol.
     const QByteArray url = "file:" + QFile::encodeName(QFileInfo(file).absoluteFilePath());
@@ -80,12 +74,26 @@ FileMeasure decodeAndMeasure(const QString &file, const MeasureRequest &request,
     status = avcodec_parameters_to_context(d.codec, d.format->streams[stream]->codecpar);
     if (status >= 0)
         status = avcodec_open2(d.codec, codec, nullptr);
+    if (status < 0) {
+        result.failure = errorText(status);
+        return result;
+    }
+    // Measured as decoded where nothing else is asked: resampling would only cost time.
+    if (request.sampleRate == 0)
+        request.sampleRate = (unsigned long)(qMax(0, d.codec->sample_rate));
+    if (request.channels == 0)
+        request.channels = unsigned(qMax(0, d.codec->ch_layout.nb_channels));
+    std::vector<LoudnessMeter> meters;
+    for (std::size_t i = 0; i < request.ranges.size(); ++i)
+        meters.emplace_back(request.channels, request.sampleRate, request.truePeak);
+    if (meters.empty() || !meters.front().isValid()) {
+        result.failure = QStringLiteral("no channels or rate to measure");
+        return result;
+    }
     AVChannelLayout out;
     av_channel_layout_default(&out, int(request.channels));
-    if (status >= 0)
-        status =
-            swr_alloc_set_opts2(&d.resampler, &out, AV_SAMPLE_FMT_FLT, int(request.sampleRate),
-                                &d.codec->ch_layout, d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr);
+    status = swr_alloc_set_opts2(&d.resampler, &out, AV_SAMPLE_FMT_FLT, int(request.sampleRate),
+                                 &d.codec->ch_layout, d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr);
     if (status >= 0)
         status = swr_init(d.resampler);
     av_channel_layout_uninit(&out);
