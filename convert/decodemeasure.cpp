@@ -1,164 +1,90 @@
 #include "decodemeasure.h"
 
+#include "decodemodule.h"
+
 #include <QFile>
 #include <QFileInfo>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
+#include <dlfcn.h>
 
-#include <memory>
+namespace DecodeModule {
 
 namespace {
-
-QString errorText(int code)
+struct Loaded
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
-
-struct Decoding
-{
-    AVFormatContext *format = nullptr;
-    AVCodecContext *codec = nullptr;
-    SwrContext *resampler = nullptr;
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    ~Decoding()
-    {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resampler);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-    }
+    Function function = nullptr;
+    QString failure;
 };
 
+Loaded load()
+{
+    Loaded loaded;
+    // From the program's own folder, as the window's module; a tool or test elsewhere in the build
+    // names it in the environment.
+    QStringList places;
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!program.isEmpty())
+        places << QFileInfo(program).absolutePath() + QStringLiteral("/tolvane-decode.so");
+    if (const QString named = qEnvironmentVariable("TOLVANE_DECODE_MODULE"); !named.isEmpty())
+        places << named;
+    for (const QString &place : std::as_const(places)) {
+        if (!QFileInfo::exists(place))
+            continue;
+        void *handle = dlopen(QFile::encodeName(place).constData(), RTLD_NOW | RTLD_LOCAL);
+        using Entry = Function (*)();
+        const auto entry = handle ? reinterpret_cast<Entry>(dlsym(handle, "tolvaneDecodeStream")) : nullptr;
+        if (entry) {
+            loaded.function = entry();
+            return loaded;
+        }
+        loaded.failure = QString::fromLocal8Bit(dlerror());
+    }
+    if (loaded.failure.isEmpty())
+        loaded.failure = QStringLiteral("tolvane-decode.so is not beside the program");
+    return loaded;
+}
 } // namespace
+
+Function function(QString *failure)
+{
+    static const Loaded loaded = load();
+    if (!loaded.function && failure)
+        *failure = loaded.failure;
+    return loaded.function;
+}
+
+} // namespace DecodeModule
 
 FileMeasure decodeAndMeasure(const QString &file, const MeasureRequest &asked, const QString &inputFormat,
                              const std::function<bool(int percent)> &progress)
 {
     FileMeasure result;
+    QString why;
+    const DecodeModule::Function decode = DecodeModule::function(&why);
+    if (!decode) {
+        result.failure = QStringLiteral("the decoder could not be loaded: ") + why;
+        return result;
+    }
     MeasureRequest request = asked;
-    Decoding d;
-    // Always a file: a name is never taken for a protocol.
-    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(file).absoluteFilePath());
-    const AVInputFormat *format =
-        inputFormat.isEmpty() ? nullptr : av_find_input_format(inputFormat.toUtf8().constData());
-    int status = avformat_open_input(&d.format, url.constData(), format, nullptr);
-    if (status >= 0)
-        status = avformat_find_stream_info(d.format, nullptr);
-    const AVCodec *codec = nullptr;
-    int stream = status < 0 ? status : AVERROR_STREAM_NOT_FOUND;
-    for (unsigned i = 0; status >= 0 && i < d.format->nb_streams && stream < 0; ++i) {
-        AVStream *st = d.format->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
-            avformat_match_stream_specifier(d.format, st, request.stream.toUtf8().constData()) > 0)
-            stream = int(i);
-    }
-    if (stream >= 0 && !(codec = avcodec_find_decoder(d.format->streams[stream]->codecpar->codec_id)))
-        stream = AVERROR_DECODER_NOT_FOUND;
-    if (stream < 0) {
-        result.failure = errorText(stream);
-        return result;
-    }
-    // Everything else is dropped unread by the demuxer.
-    for (unsigned i = 0; i < d.format->nb_streams; ++i)
-        d.format->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    d.codec = avcodec_alloc_context3(codec);
-    status = avcodec_parameters_to_context(d.codec, d.format->streams[stream]->codecpar);
-    if (status >= 0)
-        status = avcodec_open2(d.codec, codec, nullptr);
-    if (status < 0) {
-        result.failure = errorText(status);
-        return result;
-    }
-    // Measured as decoded where nothing else is asked: resampling would only cost time.
-    if (request.sampleRate == 0)
-        request.sampleRate = (unsigned long)(qMax(0, d.codec->sample_rate));
-    if (request.channels == 0)
-        request.channels = unsigned(qMax(0, d.codec->ch_layout.nb_channels));
     std::vector<LoudnessMeter> meters;
-    for (std::size_t i = 0; i < request.ranges.size(); ++i)
-        meters.emplace_back(request.channels, request.sampleRate, request.truePeak);
-    if (meters.empty() || !meters.front().isValid()) {
-        result.failure = QStringLiteral("no channels or rate to measure");
-        return result;
-    }
-    AVChannelLayout out;
-    av_channel_layout_default(&out, int(request.channels));
-    status = swr_alloc_set_opts2(&d.resampler, &out, AV_SAMPLE_FMT_FLT, int(request.sampleRate),
-                                 &d.codec->ch_layout, d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr);
-    if (status >= 0)
-        status = swr_init(d.resampler);
-    av_channel_layout_uninit(&out);
-    if (status < 0) {
-        result.failure = errorText(status);
-        return result;
-    }
-    std::vector<float> samples;
     qint64 position = 0; // frames measured before
-    const AVStream *st = d.format->streams[stream];
-    const double seconds = d.format->duration > 0 ? d.format->duration / double(AV_TIME_BASE) : 0;
-    int told = -1;
-    const auto convert = [&](const AVFrame *frame) {
-        const int most = swr_get_out_samples(d.resampler, frame ? frame->nb_samples : 0);
-        if (most <= 0)
-            return;
-        samples.resize(std::size_t(most) * request.channels);
-        auto *outData = reinterpret_cast<uint8_t *>(samples.data());
-        const int got = swr_convert(d.resampler, &outData, most,
-                                    frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr,
-                                    frame ? frame->nb_samples : 0);
-        if (got > 0)
-            addToRanges(meters, request, position, samples.data(), got);
-        position += std::max(0, got);
+    DecodeModule::Callbacks callbacks;
+    callbacks.opened = [&](unsigned channels, unsigned long sampleRate) {
+        request.channels = channels;
+        request.sampleRate = sampleRate;
+        for (std::size_t i = 0; i < request.ranges.size(); ++i)
+            meters.emplace_back(request.channels, request.sampleRate, request.truePeak);
+        return meters.empty() || !meters.front().isValid() ? QStringLiteral("no channels or rate to measure")
+                                                           : QString();
     };
-    const auto drain = [&] {
-        int got;
-        while ((got = avcodec_receive_frame(d.codec, d.frame)) >= 0) {
-            convert(d.frame);
-            av_frame_unref(d.frame);
-        }
-        return got == AVERROR(EAGAIN) || got == AVERROR_EOF ? 0 : got;
+    callbacks.samples = [&](const float *samples, qint64 frames) {
+        addToRanges(meters, request, position, samples, frames);
+        position += frames;
     };
-    while ((status = av_read_frame(d.format, d.packet)) >= 0) {
-        if (d.packet->stream_index == stream) {
-            if (progress && seconds > 0 && d.packet->pts != AV_NOPTS_VALUE) {
-                const int percent =
-                    qBound(0, int(100 * d.packet->pts * av_q2d(st->time_base) / seconds), 100);
-                if (percent != told && !progress(told = percent)) {
-                    av_packet_unref(d.packet);
-                    result.failure = QStringLiteral("Stopped");
-                    return result;
-                }
-            }
-            status = avcodec_send_packet(d.codec, d.packet);
-            if (status >= 0)
-                status = drain();
-        }
-        av_packet_unref(d.packet);
-        // Sound that cannot be decoded has no loudness worth telling.
-        if (status < 0) {
-            result.failure = QStringLiteral("the audio could not be decoded: ") + errorText(status);
-            return result;
-        }
-    }
-    if (status != AVERROR_EOF) {
-        result.failure = QStringLiteral("the file could not be read: ") + errorText(status);
-        return result;
-    }
-    avcodec_send_packet(d.codec, nullptr);
-    if ((status = drain()) < 0) {
-        result.failure = QStringLiteral("the audio could not be decoded: ") + errorText(status);
-        return result;
-    }
-    convert(nullptr); // what the resampler still holds
-    result.meters = std::move(meters);
+    callbacks.progress = progress;
+    result.failure =
+        decode(file, {request.stream, request.channels, request.sampleRate, inputFormat}, callbacks);
+    if (result.failure.isEmpty())
+        result.meters = std::move(meters);
     return result;
 }
