@@ -1,7 +1,8 @@
 // A program that keeps its conversion list as the window does, for tests to kill at any moment:
 //   keeperchild STATE OUTPUT [--convert] [--no-probe] FILES...
-// Prints "restored N" (and "told ..." when something is said), then "added N" as rows come in, "started ID"
-// and "finished STATUS" as it converts; "failed ..." when the list can no longer be kept.
+// Without --convert the files come in one a millisecond. Prints "restored N" (and "told ..." when
+// something is said), then "added N" as rows come in, "started ID" and "finished STATUS" as it
+// converts; "failed ..." when the list can no longer be kept.
 #include "batch/batchengine.h"
 #include "batch/conversionqueue.h"
 #include "batch/queuekeeper.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -39,10 +41,19 @@ int main(int argc, char **argv)
     say(QStringLiteral("restored %1").arg(keeper.restoredCount()));
     QObject::connect(&queue, &ConversionQueue::itemAdded,
                      [&](int index) { say(QStringLiteral("added %1").arg(index + 1)); });
+    if (!convert) {
+        // A file each millisecond: long enough to be killed half way.
+        QTimer adding;
+        qsizetype next = 0;
+        QObject::connect(&adding, &QTimer::timeout, [&] {
+            if (next < args.size())
+                queue.addFile(args.at(next++));
+        });
+        adding.start(1);
+        return app.exec();
+    }
     for (const QString &file : args)
         queue.addFile(file);
-    if (!convert)
-        return app.exec();
     BatchEngine engine(queue, settings);
     QObject::connect(&engine, &BatchEngine::itemStarted,
                      [&](int id) { say(QStringLiteral("started %1").arg(id)); });
