@@ -1,24 +1,14 @@
 #include "gaintags.h"
 
+#include "tagmodule.h"
+
 #include "convert/loudness.h"
+#include "platform/modules.h"
 
 #include <QFile>
-
-#include <taglib/flacfile.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mp4file.h>
-#include <taglib/mpegfile.h>
-#include <taglib/opusfile.h>
-#include <taglib/textidentificationframe.h>
-#include <taglib/vorbisfile.h>
-#include <taglib/xiphcomment.h>
+#include <QStringList>
 
 namespace {
-
-TagLib::String text(const QString &s)
-{
-    return TagLib::String(s.toStdString(), TagLib::String::UTF8);
-}
 
 // Name and value of each tag, in the ReplayGain convention.
 QList<std::pair<QString, QString>> replayGainFields(const GainTags &t)
@@ -34,70 +24,24 @@ QList<std::pair<QString, QString>> replayGainFields(const GainTags &t)
     return fields;
 }
 
-// Taggers write the names in capitals or in small letters; players read either.
-QStringList spellingsOf(const char *name)
+TagModule::Function tagWriter(QString *failure)
 {
-    return {QString::fromLatin1(name), QString::fromLatin1(name).toLower()};
-}
-
-const char *const allReplayGainNames[] = {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK",
-                                          "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK",
-                                          "REPLAYGAIN_REFERENCE_LOUDNESS"};
-
-void replaceComments(TagLib::Ogg::XiphComment *comment, const GainTags &t, bool opus)
-{
-    // Whatever spelling a tagger left, one of each remains: ours.
-    for (const char *name : allReplayGainNames)
-        comment->removeFields(name);
-    comment->removeFields("R128_TRACK_GAIN");
-    comment->removeFields("R128_ALBUM_GAIN");
-    if (opus) {
-        comment->addField("R128_TRACK_GAIN", TagLib::String::number(ReplayGain::r128Gain(t.trackLufs)));
-        if (t.albumLufs)
-            comment->addField("R128_ALBUM_GAIN", TagLib::String::number(ReplayGain::r128Gain(*t.albumLufs)));
-        return;
-    }
-    for (const auto &[name, value] : replayGainFields(t))
-        comment->addField(text(name), text(value));
-}
-
-bool writeMp3(const QByteArray &path, const GainTags &t)
-{
-    TagLib::MPEG::File file(path.constData(), false);
-    if (!file.isValid())
-        return false;
-    TagLib::ID3v2::Tag *tag = file.ID3v2Tag(true);
-    for (const char *name : allReplayGainNames) {
-        for (const QString &spelling : spellingsOf(name)) {
-            while (auto *frame = TagLib::ID3v2::UserTextIdentificationFrame::find(tag, text(spelling)))
-                tag->removeFrame(frame);
-        }
-    }
-    for (const auto &[name, value] : replayGainFields(t)) {
-        auto *frame = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF8);
-        frame->setDescription(text(name));
-        frame->setText(text(value));
-        tag->addFrame(frame);
-    }
-    // Other tags the file has (ID3v1, APE) stay as they are.
-    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
-                     TagLib::File::DoNotDuplicate);
-}
-
-bool writeM4a(const QByteArray &path, const GainTags &t)
-{
-    TagLib::MP4::File file(path.constData(), false);
-    if (!file.isValid() || !file.tag())
-        return false;
-    TagLib::MP4::Tag *tag = file.tag();
-    for (const char *name : allReplayGainNames) {
-        for (const QString &spelling : spellingsOf(name))
-            tag->removeItem(text(QStringLiteral("----:com.apple.iTunes:") + spelling));
-    }
-    for (const auto &[name, value] : replayGainFields(t))
-        tag->setItem(TagLib::String("----:com.apple.iTunes:") + text(name.toLower()),
-                     TagLib::MP4::Item(TagLib::StringList(text(value))));
-    return file.save();
+    struct Loaded
+    {
+        TagModule::Function function = nullptr;
+        QString failure;
+    };
+    static const Loaded loaded = [] {
+        Loaded l;
+        using Entry = TagModule::Function (*)();
+        if (const auto entry = reinterpret_cast<Entry>(
+                Modules::entry(QStringLiteral("tolvane-tags.so"), "tolvaneWriteTags", &l.failure)))
+            l.function = entry();
+        return l;
+    }();
+    if (!loaded.function && failure)
+        *failure = loaded.failure;
+    return loaded.function;
 }
 
 } // namespace
@@ -118,31 +62,18 @@ bool write(const QString &path, const QString &format, const GainTags &tags, QSt
         *why = QStringLiteral("%1 files carry no loudness tags").arg(format.toUpper());
         return false;
     }
-    const QByteArray name = QFile::encodeName(path);
-    bool written = false;
-    if (kind == QLatin1String("mp3")) {
-        written = writeMp3(name, tags);
-    } else if (kind == QLatin1String("m4a")) {
-        written = writeM4a(name, tags);
-    } else if (kind == QLatin1String("flac")) {
-        TagLib::FLAC::File file(name.constData(), false);
-        if (file.isValid()) {
-            replaceComments(file.xiphComment(true), tags, false);
-            written = file.save();
-        }
-    } else if (kind == QLatin1String("opus")) {
-        TagLib::Ogg::Opus::File file(name.constData(), false);
-        if (file.isValid() && file.tag()) {
-            replaceComments(file.tag(), tags, true);
-            written = file.save();
-        }
-    } else {
-        TagLib::Ogg::Vorbis::File file(name.constData(), false);
-        if (file.isValid() && file.tag()) {
-            replaceComments(file.tag(), tags, false);
-            written = file.save();
-        }
+    QString failure;
+    const TagModule::Function writeTags = tagWriter(&failure);
+    if (!writeTags) {
+        *why = QStringLiteral("the tag writer could not be loaded: ") + failure;
+        return false;
     }
+    TagModule::Fields fields;
+    fields.replayGain = replayGainFields(tags);
+    fields.r128Track = ReplayGain::r128Gain(tags.trackLufs);
+    if (tags.albumLufs)
+        fields.r128Album = ReplayGain::r128Gain(*tags.albumLufs);
+    const bool written = writeTags(QFile::encodeName(path), kind, fields);
     if (!written)
         *why = QStringLiteral("the loudness tags could not be written");
     return written;

@@ -2,52 +2,25 @@
 
 #include "decodemodule.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <dlfcn.h>
+#include "platform/modules.h"
 
 namespace DecodeModule {
 
-namespace {
-struct Loaded
-{
-    Function function = nullptr;
-    QString failure;
-};
-
-Loaded load()
-{
-    Loaded loaded;
-    // From the program's own folder, as the window's module; a tool or test elsewhere in the build
-    // names it in the environment.
-    QStringList places;
-    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    if (!program.isEmpty())
-        places << QFileInfo(program).absolutePath() + QStringLiteral("/tolvane-decode.so");
-    if (const QString named = qEnvironmentVariable("TOLVANE_DECODE_MODULE"); !named.isEmpty())
-        places << named;
-    for (const QString &place : std::as_const(places)) {
-        if (!QFileInfo::exists(place))
-            continue;
-        void *handle = dlopen(QFile::encodeName(place).constData(), RTLD_NOW | RTLD_LOCAL);
-        using Entry = Function (*)();
-        const auto entry = handle ? reinterpret_cast<Entry>(dlsym(handle, "tolvaneDecodeStream")) : nullptr;
-        if (entry) {
-            loaded.function = entry();
-            return loaded;
-        }
-        loaded.failure = QString::fromLocal8Bit(dlerror());
-    }
-    if (loaded.failure.isEmpty())
-        loaded.failure = QStringLiteral("tolvane-decode.so is not beside the program");
-    return loaded;
-}
-} // namespace
-
 Function function(QString *failure)
 {
-    static const Loaded loaded = load();
+    struct Loaded
+    {
+        Function function = nullptr;
+        QString failure;
+    };
+    static const Loaded loaded = [] {
+        Loaded l;
+        using Entry = Function (*)();
+        if (const auto entry = reinterpret_cast<Entry>(
+                Modules::entry(QStringLiteral("tolvane-decode.so"), "tolvaneDecodeStream", &l.failure)))
+            l.function = entry();
+        return l;
+    }();
     if (!loaded.function && failure)
         *failure = loaded.failure;
     return loaded.function;
