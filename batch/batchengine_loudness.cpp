@@ -278,9 +278,10 @@ void BatchEngine::measureSource(Job &job, bool truePeak)
                         .arg(r.stream)
                         .arg(r.channels)
                         .arg(r.sampleRate);
-    job.commandLine = QStringLiteral("measured first: ") + measured.join(QStringLiteral(", "));
-    if (truePeak)
-        job.commandLine += QStringLiteral("; again with the true peak, which decides the limiting");
+    if (!truePeak)
+        job.commandLine = QStringLiteral("measured first: ") + measured.join(QStringLiteral(", "));
+    else
+        job.commandLine += QStringLiteral("\n\nmeasured again with the true peak, which decides the limiting");
     conv->setStallTimeout(0);
     conv->StartMeasuring(job.input);
 }
@@ -300,10 +301,17 @@ void BatchEngine::startNormalised(Job &job)
     const config &c = pending.settings;
     std::vector<Piece> pieces = pending.pieces;
     const std::size_t count = pieces.size();
+    // A measure of the source that just ended replaces the one before.
+    if (l.measuring) {
+        l.sourceMeters = std::exchange(l.outcome->meters, {});
+        const Measured whole = wholeOf(l.sourceMeters);
+        if (std::isfinite(whole.lufs))
+            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak), whole.truePeak};
+    }
     const auto sourceMeter = [&](std::size_t i) -> const LoudnessMeter * {
         const int slot = l.measureSlots[i];
-        const auto &meters = l.encodes == 0 ? l.outcome->meters : l.sourceMeters;
-        return slot >= 0 && slot < int(meters.size()) ? meters[std::size_t(slot)].get() : nullptr;
+        return slot >= 0 && slot < int(l.sourceMeters.size()) ? l.sourceMeters[std::size_t(slot)].get()
+                                                              : nullptr;
     };
     // Where the true peak was not measured, the most it can be: under the ceiling, it changes nothing.
     const auto gainFor = [&](std::size_t i, const LoudnessMeter &meter) {
@@ -315,7 +323,7 @@ void BatchEngine::startNormalised(Job &job)
         return LoudnessPlan::normalizing(meter.integrated(), peak, c.loudnesstarget + l.adjustDb[i],
                                          c.peakceiling, shape);
     };
-    if (l.encodes == 0) {
+    if (l.encodes == 0 && l.adjustDb.size() != count) {
         l.adjustDb.assign(count, 0);
         for (std::size_t i = 0; i < count; ++i) {
             // What this encoder lost on the files before: made good from the start, so that most
@@ -324,18 +332,15 @@ void BatchEngine::startNormalised(Job &job)
             if (seen != m_encoderLoss.end())
                 l.adjustDb[i] = LoudnessPlan::typicalLoss(seen->second);
         }
-        for (std::size_t i = 0; i < count && !l.truePeaks; ++i) {
-            const LoudnessMeter *meter = sourceMeter(i);
-            const auto gain = meter ? gainFor(i, *meter) : std::nullopt;
-            if (gain && gain->limitDb > 0) {
-                measureSource(job, true);
-                return;
-            }
+    }
+    // Also before an encoding again with more gain: only the true peak may decide to limit.
+    for (std::size_t i = 0; i < count && !l.truePeaks; ++i) {
+        const LoudnessMeter *meter = sourceMeter(i);
+        const auto gain = meter ? gainFor(i, *meter) : std::nullopt;
+        if (gain && gain->limitDb > 0) {
+            measureSource(job, true);
+            return;
         }
-        l.sourceMeters = std::exchange(l.outcome->meters, {});
-        const Measured whole = wholeOf(l.sourceMeters);
-        if (std::isfinite(whole.lufs))
-            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak), whole.truePeak};
     }
     ++l.encodes;
     l.appliedDb.assign(count, std::numeric_limits<double>::quiet_NaN());
