@@ -447,7 +447,7 @@ private Q_SLOTS:
     void terminalStopHoldsTheEncoderToo()
     {
         const QString a = work(QStringLiteral("a.mkv"));
-        QVERIFY(TestMedia::make(a, {6.0, false, true, {}}));
+        QVERIFY(TestMedia::make(a, {20.0, false, true, {}}));
         const QString pidFile = work(QStringLiteral("encoder.pid"));
         // The real encoder at the pace the sound plays, so it is still at work when the signal comes.
         QProcess *p =
