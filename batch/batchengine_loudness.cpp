@@ -281,7 +281,8 @@ void BatchEngine::measureSource(Job &job, bool truePeak)
     if (!truePeak)
         job.commandLine = QStringLiteral("measured first: ") + measured.join(QStringLiteral(", "));
     else
-        job.commandLine += QStringLiteral("\n\nmeasured again with the true peak, which decides the limiting");
+        job.commandLine +=
+            QStringLiteral("\n\nmeasured again with the true peak, which decides the limiting");
     conv->setStallTimeout(0);
     conv->StartMeasuring(job.input);
 }
@@ -323,7 +324,7 @@ void BatchEngine::startNormalised(Job &job)
         return LoudnessPlan::normalizing(meter.integrated(), peak, c.loudnesstarget + l.adjustDb[i],
                                          c.peakceiling, shape);
     };
-    if (l.encodes == 0 && l.adjustDb.size() != count) {
+    if (l.adjustDb.size() != count) {
         l.adjustDb.assign(count, 0);
         for (std::size_t i = 0; i < count; ++i) {
             // What this encoder lost on the files before: made good from the start, so that most

@@ -24,26 +24,6 @@ QList<std::pair<QString, QString>> replayGainFields(const GainTags &t)
     return fields;
 }
 
-TagModule::Function tagWriter(QString *failure)
-{
-    struct Loaded
-    {
-        TagModule::Function function = nullptr;
-        QString failure;
-    };
-    static const Loaded loaded = [] {
-        Loaded l;
-        using Entry = TagModule::Function (*)();
-        if (const auto entry = reinterpret_cast<Entry>(
-                Modules::entry(QStringLiteral("tolvane-tags.so"), "tolvaneWriteTags", &l.failure)))
-            l.function = entry();
-        return l;
-    }();
-    if (!loaded.function && failure)
-        *failure = loaded.failure;
-    return loaded.function;
-}
-
 } // namespace
 
 namespace GainTagWriter {
@@ -62,10 +42,10 @@ bool write(const QString &path, const QString &format, const GainTags &tags, QSt
         *why = QStringLiteral("%1 files carry no loudness tags").arg(format.toUpper());
         return false;
     }
-    QString failure;
-    const TagModule::Function writeTags = tagWriter(&failure);
-    if (!writeTags) {
-        *why = QStringLiteral("the tag writer could not be loaded: ") + failure;
+    static const Modules::Loaded<TagModule::Function> writer(QStringLiteral("tolvane-tags.so"),
+                                                             "tolvaneWriteTags");
+    if (!writer.function) {
+        *why = QStringLiteral("the tag writer could not be loaded: ") + writer.failure;
         return false;
     }
     TagModule::Fields fields;
@@ -73,7 +53,7 @@ bool write(const QString &path, const QString &format, const GainTags &tags, QSt
     fields.r128Track = ReplayGain::r128Gain(tags.trackLufs);
     if (tags.albumLufs)
         fields.r128Album = ReplayGain::r128Gain(*tags.albumLufs);
-    const bool written = writeTags(QFile::encodeName(path), kind, fields);
+    const bool written = writer.function(QFile::encodeName(path), kind, fields);
     if (!written)
         *why = QStringLiteral("the loudness tags could not be written");
     return written;

@@ -31,8 +31,6 @@ public:
 
     bool isKeeping() const { return m_writer != nullptr; }
     int restoredCount() const { return m_restored; }
-    // The file the list is kept in.
-    QString path() const { return m_path; }
 
     // The journal is written afresh when it holds this many records more than the list has rows.
     static constexpr qint64 slackRecords = 20000;

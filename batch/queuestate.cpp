@@ -1,5 +1,7 @@
 #include "queuestate.h"
 
+#include "mediainfo/streamdata.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QSet>
@@ -86,11 +88,8 @@ void writeItem(QDataStream &s, const QueueItem &item)
       << item.probed << item.hasAudio << item.status << item.reason << item.subfolder << item.track
       << item.output << qint64(item.sourceSize) << qint64(item.sourceModified)
       << quint32(item.streams.size());
-    for (const AudioStream &a : item.streams) {
-        s << a.specifier << qint32(a.number) << quint32(a.libraryNumber) << a.language << a.title
-          << a.formatName << a.isDefault << a.codec << a.littleEndian << a.unsignedSamples << a.floatingPoint
-          << qint32(a.bitDepth) << qint64(a.bitRate) << qint32(a.sampleRate) << qint32(a.channels);
-    }
+    for (const AudioStream &a : item.streams)
+        s << a;
 }
 
 // Rows share their status, format and folder texts, and a real path that is the name itself.
@@ -126,18 +125,7 @@ bool readItem(QDataStream &s, QueueItem &item, QSet<QString> &texts)
     item.sourceModified = modified;
     for (quint32 i = 0; i < streams; ++i) {
         AudioStream a;
-        qint32 number = 0, bitDepth = 0, sampleRate = 0, channels = 0;
-        quint32 libraryNumber = 0;
-        qint64 bitRate = 0;
-        s >> a.specifier >> number >> libraryNumber >> a.language >> a.title >> a.formatName >> a.isDefault >>
-            a.codec >> a.littleEndian >> a.unsignedSamples >> a.floatingPoint >> bitDepth >> bitRate >>
-            sampleRate >> channels;
-        a.number = number;
-        a.libraryNumber = libraryNumber;
-        a.bitDepth = bitDepth;
-        a.bitRate = bitRate;
-        a.sampleRate = sampleRate;
-        a.channels = channels;
+        s >> a;
         item.streams.push_back(std::move(a));
     }
     return s.status() == QDataStream::Ok;

@@ -8,19 +8,7 @@ namespace DecodeModule {
 
 Function function(QString *failure)
 {
-    struct Loaded
-    {
-        Function function = nullptr;
-        QString failure;
-    };
-    static const Loaded loaded = [] {
-        Loaded l;
-        using Entry = Function (*)();
-        if (const auto entry = reinterpret_cast<Entry>(
-                Modules::entry(QStringLiteral("tolvane-decode.so"), "tolvaneDecodeStream", &l.failure)))
-            l.function = entry();
-        return l;
-    }();
+    static const Modules::Loaded<Function> loaded(QStringLiteral("tolvane-decode.so"), "tolvaneDecodeStream");
     if (!loaded.function && failure)
         *failure = loaded.failure;
     return loaded.function;

@@ -2,6 +2,7 @@
 
 #include "mediainfodll.h"
 #include "mediainfolib.h"
+#include "streamdata.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -26,31 +27,6 @@ namespace {
 // Names and a file's facts are small; anything larger is not a frame of ours.
 constexpr quint32 maxFrame = 16 * 1024 * 1024;
 constexpr quint32 version = 1;
-
-QDataStream &operator<<(QDataStream &s, const AudioStream &a)
-{
-    return s << a.specifier << qint32(a.number) << quint32(a.libraryNumber) << a.language << a.title
-             << a.formatName << a.isDefault << a.codec << a.littleEndian << a.unsignedSamples
-             << a.floatingPoint << qint32(a.bitDepth) << qint64(a.bitRate) << qint32(a.sampleRate)
-             << qint32(a.channels);
-}
-
-QDataStream &operator>>(QDataStream &s, AudioStream &a)
-{
-    qint32 number = 0, bitDepth = 0, sampleRate = 0, channels = 0;
-    quint32 libraryNumber = 0;
-    qint64 bitRate = 0;
-    s >> a.specifier >> number >> libraryNumber >> a.language >> a.title >> a.formatName >> a.isDefault >>
-        a.codec >> a.littleEndian >> a.unsignedSamples >> a.floatingPoint >> bitDepth >> bitRate >>
-        sampleRate >> channels;
-    a.number = number;
-    a.libraryNumber = libraryNumber;
-    a.bitDepth = bitDepth;
-    a.bitRate = bitRate;
-    a.sampleRate = sampleRate;
-    a.channels = channels;
-    return s;
-}
 
 bool transfer(int fd, char *data, size_t size, bool reading)
 {

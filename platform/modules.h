@@ -11,4 +11,18 @@ namespace Modules {
 // when there is no such module or entry. The module stays loaded.
 void *entry(const QString &fileName, const char *symbol, QString *failure);
 
+// The function a module's entry hands out (the entry takes nothing and returns it), looked up once:
+// hold one in a static where it is used.
+template <typename Function> struct Loaded
+{
+    Loaded(const QString &fileName, const char *symbol)
+    {
+        using Entry = Function (*)();
+        if (const auto found = reinterpret_cast<Entry>(entry(fileName, symbol, &failure)))
+            function = found();
+    }
+    Function function = nullptr;
+    QString failure; // why there is none
+};
+
 } // namespace Modules
