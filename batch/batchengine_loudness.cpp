@@ -171,7 +171,8 @@ BatchEngine::MeasurePlan BatchEngine::measurePlanFor(const SourceAudio &source,
             // The rest are measured from their outputs, or not at all when normalising.
             if (int(plan.requests.size()) >= ProcessBackend::maxExtraOutputs)
                 continue;
-            plan.requests.push_back({specifier, shape.channels, shape.sampleRate, {}});
+            plan.requests.push_back(
+                {specifier, shape.channels, shape.sampleRate, {}, LoudnessMeter::Peak::True});
             pieceOfRange.emplace_back();
             request = plan.requests.end() - 1;
         }
@@ -221,10 +222,14 @@ void BatchEngine::setOutputCheck(Job &job, const MeasurePlan &plan, const std::v
             t.label = QFileInfo(job.outputs[i].planned.outfile).fileName() + QStringLiteral(": ");
         t.slot = normalised ? -1 : plan.slots[i];
         // A sample peak, as ReplayGain's peak is: the true peak's oversampling costs as much as the decode
-        // and the rest of the measure together, and this one runs after the encoder, not beside it.
-        // At the rate it decodes at: an Opus file is 48 kHz whatever went in, and resampling it to
-        // measure would cost more than the decode.
-        t.fromOutput = {QStringLiteral("a:0"), plan.shapes[i].channels, 0, {FrameRange()}, false};
+        // and the rest of the measure together, and this one runs after the encoder, not beside it. A
+        // normalised output's level is all its check needs. At the rate it decodes at: an Opus file is
+        // 48 kHz whatever went in, and resampling it to measure would cost more than the decode.
+        t.fromOutput = {QStringLiteral("a:0"),
+                        plan.shapes[i].channels,
+                        0,
+                        {FrameRange()},
+                        normalised ? LoudnessMeter::Peak::None : LoudnessMeter::Peak::Samples};
         work.targets.push_back(t);
     }
     job.converter->Verify = [work](std::vector<LoudnessMeter> &measured) {
@@ -264,7 +269,7 @@ void BatchEngine::measureSource(Job &job, bool truePeak)
     TPipeConvert *conv = job.converter;
     conv->Measures = job.loudness.sourceRequests;
     for (MeasureRequest &r : conv->Measures)
-        r.truePeak = truePeak;
+        r.peak = truePeak ? LoudnessMeter::Peak::True : LoudnessMeter::Peak::Samples;
     conv->Verify = [outcome](std::vector<LoudnessMeter> &measured) {
         outcome->meters.clear();
         for (LoudnessMeter &m : measured)

@@ -95,6 +95,8 @@ QString lufsText(double lufs)
 
 QString measureText(const LoudnessMeter &meter)
 {
+    if (!meter.hasPeak())
+        return lufsText(meter.integrated());
     const double peak = toDb(meter.peak());
     const QString peakText = !std::isfinite(peak) ? QStringLiteral("-inf") : QString::number(peak, 'f', 2);
     return QStringLiteral("%1, range %2 LU, %3")

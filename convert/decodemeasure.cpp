@@ -34,7 +34,7 @@ FileMeasure decodeAndMeasure(const QString &file, const MeasureRequest &asked, c
         request.channels = channels;
         request.sampleRate = sampleRate;
         for (std::size_t i = 0; i < request.ranges.size(); ++i)
-            meters.emplace_back(request.channels, request.sampleRate, request.truePeak);
+            meters.emplace_back(request.channels, request.sampleRate, request.peak);
         return meters.empty() || !meters.front().isValid() ? QStringLiteral("no channels or rate to measure")
                                                            : QString();
     };

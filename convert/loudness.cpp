@@ -17,13 +17,16 @@ struct LoudnessMeter::State
     ebur128_state *handle;
 };
 
-LoudnessMeter::LoudnessMeter(unsigned channels, unsigned long sampleRate, bool truePeak)
-    : m_channels(channels), m_truePeak(truePeak)
+LoudnessMeter::LoudnessMeter(unsigned channels, unsigned long sampleRate, Peak peak)
+    : m_channels(channels), m_peak(peak)
 {
     if (channels == 0 || sampleRate == 0)
         return;
-    const int modes =
-        EBUR128_MODE_I | EBUR128_MODE_LRA | (truePeak ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK);
+    int modes = EBUR128_MODE_I;
+    if (peak != Peak::None)
+        modes |= EBUR128_MODE_LRA;
+    if (peak == Peak::True)
+        modes |= EBUR128_MODE_TRUE_PEAK;
     if (ebur128_state *state = ebur128_init(channels, sampleRate, modes))
         m_state = std::make_unique<State>(state);
 }
@@ -34,8 +37,15 @@ LoudnessMeter &LoudnessMeter::operator=(LoudnessMeter &&) noexcept = default;
 
 void LoudnessMeter::add(const float *samples, std::size_t frames)
 {
-    if (m_state && frames > 0)
-        ebur128_add_frames_float(m_state->handle, samples, frames);
+    if (!m_state || frames == 0)
+        return;
+    ebur128_add_frames_float(m_state->handle, samples, frames);
+    if (m_peak == Peak::Samples) {
+        float highest = m_samplePeak;
+        for (std::size_t i = 0, n = frames * m_channels; i < n; ++i)
+            highest = std::max(highest, std::abs(samples[i]));
+        m_samplePeak = highest;
+    }
 }
 
 double LoudnessMeter::integrated() const
@@ -49,19 +59,20 @@ double LoudnessMeter::integrated() const
 double LoudnessMeter::range() const
 {
     double lu = 0;
-    if (!m_state || ebur128_loudness_range(m_state->handle, &lu) != EBUR128_SUCCESS || !std::isfinite(lu))
+    if (!m_state || m_peak == Peak::None || ebur128_loudness_range(m_state->handle, &lu) != EBUR128_SUCCESS ||
+        !std::isfinite(lu))
         return 0;
     return lu;
 }
 
 double LoudnessMeter::peak() const
 {
+    if (m_peak != Peak::True)
+        return m_samplePeak;
     double highest = 0;
     for (unsigned c = 0; m_state && c < m_channels; ++c) {
         double peak = 0;
-        const int status = m_truePeak ? ebur128_true_peak(m_state->handle, c, &peak)
-                                      : ebur128_sample_peak(m_state->handle, c, &peak);
-        if (status == EBUR128_SUCCESS)
+        if (ebur128_true_peak(m_state->handle, c, &peak) == EBUR128_SUCCESS)
             highest = std::max(highest, peak);
     }
     return highest;
@@ -195,7 +206,7 @@ std::vector<LoudnessMeter> measurePipe(ProcessBackend::Handle readEnd, const Mea
 {
     std::vector<LoudnessMeter> meters;
     for (std::size_t i = 0; i < request.ranges.size(); ++i)
-        meters.emplace_back(request.channels, request.sampleRate, request.truePeak);
+        meters.emplace_back(request.channels, request.sampleRate, request.peak);
     const unsigned channels = request.channels;
     const std::size_t frameBytes = sizeof(float) * std::max(1u, channels);
     // A whole number of frames; a read may end inside one, whose bytes wait for the next.

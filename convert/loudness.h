@@ -14,9 +14,17 @@
 class LoudnessMeter
 {
 public:
-    // truePeak: the peak between the samples too, four times oversampled, which costs as much as the
-    // rest of the measure; else the highest sample.
-    LoudnessMeter(unsigned channels, unsigned long sampleRate, bool truePeak = true);
+    // True: the peak between the samples too, four times oversampled, which costs as much as the rest
+    // of the measure. Samples: the highest sample. None: the integrated loudness alone (no range
+    // either), as checking a level needs.
+    enum class Peak
+    {
+        True,
+        Samples,
+        None
+    };
+
+    LoudnessMeter(unsigned channels, unsigned long sampleRate, Peak peak = Peak::True);
     ~LoudnessMeter();
     LoudnessMeter(LoudnessMeter &&) noexcept;
     LoudnessMeter &operator=(LoudnessMeter &&) noexcept;
@@ -28,11 +36,12 @@ public:
 
     // LUFS; minus infinity for digital silence and for audio shorter than one 400 ms block.
     double integrated() const;
-    // LU; 0 when there is too little to tell.
+    // LU; 0 when there is too little to tell, or not measured.
     double range() const;
     // The highest peak of any channel, linear (1.0 is full scale): true or sample peak as constructed.
     double peak() const;
-    bool peakIsTrue() const { return m_truePeak; }
+    bool peakIsTrue() const { return m_peak == Peak::True; }
+    bool hasPeak() const { return m_peak != Peak::None; }
 
     // How far above the highest sample the library's true peak of audio at this rate can lie, as a
     // factor: where even that stays under a ceiling, the true peak need not be measured. Its
@@ -48,7 +57,8 @@ private:
     struct State; // the library's
     std::unique_ptr<State> m_state;
     unsigned m_channels = 0;
-    bool m_truePeak = true;
+    Peak m_peak = Peak::True;
+    float m_samplePeak = 0; // kept here: the library's costs a third of its whole measure
 };
 
 // A stretch of a stream in frames from its start, such as one chapter: [first, end), end -1 for all.
@@ -65,7 +75,7 @@ struct MeasureRequest
     unsigned channels = 0;
     unsigned long sampleRate = 0;
     std::vector<FrameRange> ranges{FrameRange()};
-    bool truePeak = true;
+    LoudnessMeter::Peak peak = LoudnessMeter::Peak::True;
 };
 
 // The encoder's output that writes the request's stream to its descriptor: the channels and rate the

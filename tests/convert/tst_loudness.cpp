@@ -123,9 +123,18 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 dBTP against ffmpeg's %2").arg(truePeakDb).arg(d.truePeakDb)));
         // What the samples' peak says the true peak can be at most holds, and is the library's own
         // filter's bound, not the loose one for any filter.
-        LoudnessMeter samplesOnly{unsigned(channels), unsigned(rate), false};
+        LoudnessMeter samplesOnly{unsigned(channels), unsigned(rate), LoudnessMeter::Peak::Samples};
+        LoudnessMeter levelOnly{unsigned(channels), unsigned(rate), LoudnessMeter::Peak::None};
         const auto *data = reinterpret_cast<const float *>(d.samples.constData());
-        samplesOnly.add(data, std::size_t(d.samples.size()) / sizeof(float) / unsigned(channels));
+        const std::size_t count = std::size_t(d.samples.size()) / sizeof(float);
+        samplesOnly.add(data, count / unsigned(channels));
+        levelOnly.add(data, count / unsigned(channels));
+        float highest = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            highest = std::max(highest, std::abs(data[i]));
+        QCOMPARE(samplesOnly.peak(), double(highest));
+        QCOMPARE(levelOnly.integrated(), lufs);
+        QCOMPARE(samplesOnly.range(), meter.range());
         const double bound = LoudnessMeter::truePeakBound(unsigned(rate));
         QVERIFY2(meter.peak() <= samplesOnly.peak() * bound + 1e-6,
                  qPrintable(
