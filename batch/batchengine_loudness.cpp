@@ -532,7 +532,14 @@ bool BatchEngine::writeAlbumTags()
     *stop = false;
     QPointer<BatchEngine> engine(this);
     std::thread([albums, stop, engine] {
-        auto logs = std::make_shared<std::vector<std::pair<int, QString>>>();
+        // Each member is its own file: they are rewritten side by side, as the batch converts them.
+        struct Task
+        {
+            const AlbumMember *member;
+            double lufs;
+            double peak;
+        };
+        std::vector<Task> tasks;
         for (const auto &[key, members] : *albums) {
             std::vector<const LoudnessMeter *> meters;
             double peak = 0;
@@ -541,13 +548,27 @@ bool BatchEngine::writeAlbumTags()
                 peak = std::max(peak, m.meter->peak());
             }
             const double lufs = LoudnessMeter::integratedOf(meters);
-            for (const AlbumMember &m : members) {
-                if (*stop)
-                    break;
-                logs->emplace_back(m.id,
-                                   rewriteWithAlbum(m.outfile, *m.meter, m.size, m.modified, lufs, peak));
-            }
+            for (const AlbumMember &m : members)
+                tasks.push_back({&m, lufs, peak});
         }
+        auto logs = std::make_shared<std::vector<std::pair<int, QString>>>(tasks.size());
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < tasks.size() && !*stop; i = next++) {
+                const AlbumMember &m = *tasks[i].member;
+                (*logs)[i] = {m.id, rewriteWithAlbum(m.outfile, *m.meter, m.size, m.modified, tasks[i].lufs,
+                                                     tasks[i].peak)};
+            }
+        };
+        std::vector<std::thread> helpers;
+        const std::size_t threads =
+            std::min<std::size_t>(tasks.size(), std::max(1u, std::thread::hardware_concurrency()));
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread &t : helpers)
+            t.join();
+        std::erase_if(*logs, [](const auto &log) { return log.second.isEmpty(); });
         if (!QCoreApplication::instance())
             return;
         QMetaObject::invokeMethod(

@@ -331,6 +331,11 @@ for format in mp3 opus; do
         "$(seconds_of "$norm")" "$tr $(bench_verdict "$tr" "<=" "$tags_cost_limit")" \
         "$nr $(bench_verdict "$nr" "<=" "$normalize_cost_limit")"
 done
+# A source whose true peak may pass the ceiling is measured again with it; its figures say dBTP.
+for format in mp3 opus; do
+    echo "  $format normalize: $(grep -c 'dBTP$' "$tmp/keep/normalize-$format.err" || true) of $clips sources" \
+        "measured again with their true peak"
+done
 
 echo
 echo "Tags: |gain - ($target - integrated loudness of the output)|, dB, worst (target <= $gain_limit);"
