@@ -200,7 +200,8 @@ private:
                      QString *arguments);
     void setOutputCheck(Job &job, const MeasurePlan &plan, const std::vector<Piece> &pieces, bool normalised);
     void startMeasuring(Job &job, LoudnessPending pending);
-    void measureSource(Job &job, bool truePeak);
+    // truePeakFloor: with the true peak, where the samples reach it (0: everywhere); -1: the samples' peak.
+    void measureSource(Job &job, float truePeakFloor);
     void startNormalised(Job &job);
     // After a normalised encoding: encodes it once more where the output missed the target.
     bool correctNormalised(Job &job);

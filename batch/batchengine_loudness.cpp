@@ -258,18 +258,21 @@ void BatchEngine::startMeasuring(Job &job, LoudnessPending pending)
     // The samples' peak first: the true peak costs more than the rest of the measure together, and only
     // a file brought near the ceiling needs it.
     job.loudness.sourceRequests = plan.requests;
-    measureSource(job, false);
+    measureSource(job, -1);
 }
 
-void BatchEngine::measureSource(Job &job, bool truePeak)
+void BatchEngine::measureSource(Job &job, float truePeakFloor)
 {
+    const bool truePeak = truePeakFloor >= 0;
     job.loudness.measuring = true;
-    job.loudness.truePeaks = truePeak;
+    job.loudness.truePeaks += truePeak ? 1 : 0;
     const auto outcome = job.loudness.outcome;
     TPipeConvert *conv = job.converter;
     conv->Measures = job.loudness.sourceRequests;
-    for (MeasureRequest &r : conv->Measures)
+    for (MeasureRequest &r : conv->Measures) {
         r.peak = truePeak ? LoudnessMeter::Peak::True : LoudnessMeter::Peak::Samples;
+        r.truePeakFloor = std::max(truePeakFloor, 0.0f);
+    }
     conv->Verify = [outcome](std::vector<LoudnessMeter> &measured) {
         outcome->meters.clear();
         for (LoudnessMeter &m : measured)
@@ -319,15 +322,14 @@ void BatchEngine::startNormalised(Job &job)
         return slot >= 0 && slot < int(l.sourceMeters.size()) ? l.sourceMeters[std::size_t(slot)].get()
                                                               : nullptr;
     };
+    const auto shapeOf = [&](std::size_t i) {
+        const SourceAudio stream = pending.source.withStream(pieces[i].piece.stream);
+        return LoudnessPlan::encoderShape(pending.encoded[i].options, stream.channels, stream.sampleRate);
+    };
     // Where the true peak was not measured, the most it can be: under the ceiling, it changes nothing.
     const auto gainFor = [&](std::size_t i, const LoudnessMeter &meter) {
-        const LoudnessPlan::Shape shape = LoudnessPlan::encoderShape(
-            pending.encoded[i].options, pending.source.withStream(pieces[i].piece.stream).channels,
-            pending.source.withStream(pieces[i].piece.stream).sampleRate);
-        const double peak =
-            meter.peakIsTrue() ? meter.peak() : meter.peak() * LoudnessMeter::truePeakBound(shape.sampleRate);
-        return LoudnessPlan::normalizing(meter.integrated(), peak, c.loudnesstarget + l.adjustDb[i],
-                                         c.peakceiling, shape);
+        return LoudnessPlan::normalizing(meter.integrated(), meter.truePeakAtMost(),
+                                         c.loudnesstarget + l.adjustDb[i], c.peakceiling, shapeOf(i));
     };
     if (l.adjustDb.size() != count) {
         l.adjustDb.assign(count, 0);
@@ -339,14 +341,24 @@ void BatchEngine::startNormalised(Job &job)
                 l.adjustDb[i] = LoudnessPlan::typicalLoss(seen->second);
         }
     }
-    // Also before an encoding again with more gain: only the true peak may decide to limit.
-    for (std::size_t i = 0; i < count && !l.truePeaks; ++i) {
+    // Also before an encoding again with more gain: only the true peak may decide to limit. It is
+    // measured where the samples come within the most the true peak can be over them of the level
+    // that would pass the ceiling (a little under it); a second time everywhere, should that not tell.
+    float floor = -1;
+    for (std::size_t i = 0; i < count && l.truePeaks < 2; ++i) {
         const LoudnessMeter *meter = sourceMeter(i);
         const auto gain = meter ? gainFor(i, *meter) : std::nullopt;
-        if (gain && gain->limitDb > 0) {
-            measureSource(job, true);
-            return;
-        }
+        if (!gain || gain->limitDb <= 0 || meter->peakIsTrue())
+            continue;
+        const double gainDb = c.loudnesstarget + l.adjustDb[i] - meter->integrated();
+        const double passing = std::pow(10.0, (c.peakceiling - gainDb) / 20) * 0.99;
+        const float wanted =
+            l.truePeaks == 0 ? float(passing / LoudnessMeter::truePeakBound(shapeOf(i).sampleRate)) : 0.0f;
+        floor = floor < 0 ? wanted : std::min(floor, wanted);
+    }
+    if (floor >= 0) {
+        measureSource(job, floor);
+        return;
     }
     ++l.encodes;
     l.appliedDb.assign(count, std::numeric_limits<double>::quiet_NaN());

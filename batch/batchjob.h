@@ -53,7 +53,7 @@ struct BatchEngine::Loudness
     // the target (the encoder's own loss made good), the gain applied (NaN: none), whether it was limited.
     std::vector<int> measureSlots;
     std::vector<MeasureRequest> sourceRequests;
-    bool truePeaks = false; // the source was measured with its true peak
+    int truePeaks = 0; // the times the source was measured with its true peak
     std::vector<std::shared_ptr<const LoudnessMeter>> sourceMeters;
     std::vector<double> adjustDb;
     std::vector<double> appliedDb;

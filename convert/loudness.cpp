@@ -17,15 +17,118 @@ struct LoudnessMeter::State
     ebur128_state *handle;
 };
 
-LoudnessMeter::LoudnessMeter(unsigned channels, unsigned long sampleRate, Peak peak)
-    : m_channels(channels), m_peak(peak)
+// The library's true peak of the stretches of a stream whose samples reach a floor, each oversampled
+// with enough of the samples around it that every value is the one a measure of the whole stream gives
+// there. A stretch under the floor cannot hold a true peak above floor times the bound.
+struct LoudnessMeter::Stretches
+{
+    static constexpr std::size_t frames = 1024; // a stretch
+    static constexpr std::size_t before = 64;   // more than the interpolator holds at any rate
+    static constexpr std::size_t after = 32;    // more than it lags
+
+    Stretches(unsigned channels, unsigned long sampleRate, float floor)
+        : channels(channels), floor(floor), state(ebur128_init(channels, sampleRate, EBUR128_MODE_TRUE_PEAK))
+    {
+        current.reserve((before + frames) * channels);
+    }
+    ~Stretches()
+    {
+        if (state)
+            ebur128_destroy(&state);
+    }
+    Stretches(const Stretches &) = delete;
+    Stretches &operator=(const Stretches &) = delete;
+
+    void add(const float *samples, std::size_t count)
+    {
+        while (count > 0) {
+            const std::size_t take = std::min(count, (lead + frames) * channels - current.size());
+            // The stretch waiting for the frames that follow it takes them as they come.
+            if (waiting) {
+                const std::size_t wanted = std::min(take, after * channels - tail.size());
+                tail.insert(tail.end(), samples, samples + wanted);
+                if (tail.size() == after * channels)
+                    oversample();
+            }
+            current.insert(current.end(), samples, samples + take);
+            samples += take;
+            count -= take;
+            if (current.size() == (lead + frames) * channels)
+                endStretch();
+        }
+    }
+    void finish()
+    {
+        if (waiting)
+            oversample();
+        if (current.size() > lead * channels)
+            endStretch();
+        if (waiting)
+            oversample();
+        finished = true;
+    }
+
+    void endStretch()
+    {
+        float highest = 0;
+        for (std::size_t i = lead * channels; i < current.size(); ++i)
+            highest = std::max(highest, std::abs(current[i]));
+        if (highest >= floor) {
+            pending = current;
+            pendingLead = lead;
+            waiting = true;
+            tail.clear();
+        }
+        // What comes before the next stretch: the end of this one.
+        const std::size_t keep = std::min(before * channels, current.size());
+        current.erase(current.begin(), current.end() - std::ptrdiff_t(keep));
+        lead = keep / channels;
+    }
+    void oversample()
+    {
+        waiting = false;
+        if (!state)
+            return;
+        // The frames before replace what the interpolator held; only the values from the stretch on count.
+        if (pendingLead > 0)
+            ebur128_add_frames_float(state, pending.data(), pendingLead);
+        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(pendingLead * channels));
+        pending.insert(pending.end(), tail.begin(), tail.end());
+        tail.clear();
+        if (pending.empty())
+            return;
+        ebur128_add_frames_float(state, pending.data(), pending.size() / channels);
+        for (unsigned c = 0; c < channels; ++c) {
+            double value = 0;
+            if (ebur128_prev_true_peak(state, c, &value) == EBUR128_SUCCESS)
+                peak = std::max(peak, value);
+        }
+    }
+
+    unsigned channels;
+    float floor;
+    ebur128_state *state;
+    std::vector<float> current; // the frames before a stretch, then the stretch so far
+    std::size_t lead = 0;       // frames before in current
+    std::vector<float> pending; // a stretch reaching the floor, waiting for the frames after it
+    std::size_t pendingLead = 0;
+    std::vector<float> tail; // the frames after it so far
+    bool waiting = false;
+    bool finished = false;
+    double peak = 0;
+};
+
+LoudnessMeter::LoudnessMeter(unsigned channels, unsigned long sampleRate, Peak peak, float truePeakFloor)
+    : m_channels(channels), m_sampleRate(sampleRate), m_peak(peak)
 {
     if (channels == 0 || sampleRate == 0)
         return;
     int modes = EBUR128_MODE_I;
     if (peak != Peak::None)
         modes |= EBUR128_MODE_LRA;
-    if (peak == Peak::True)
+    if (peak == Peak::True && truePeakFloor > 0)
+        m_stretches = std::make_unique<Stretches>(channels, sampleRate, truePeakFloor);
+    else if (peak == Peak::True)
         modes |= EBUR128_MODE_TRUE_PEAK;
     if (ebur128_state *state = ebur128_init(channels, sampleRate, modes))
         m_state = std::make_unique<State>(state);
@@ -40,7 +143,9 @@ void LoudnessMeter::add(const float *samples, std::size_t frames)
     if (!m_state || frames == 0)
         return;
     ebur128_add_frames_float(m_state->handle, samples, frames);
-    if (m_peak == Peak::Samples) {
+    if (m_stretches)
+        m_stretches->add(samples, frames * m_channels);
+    if (m_peak == Peak::Samples || m_stretches) {
         float highest = m_samplePeak;
         for (std::size_t i = 0, n = frames * m_channels; i < n; ++i)
             highest = std::max(highest, std::abs(samples[i]));
@@ -67,6 +172,9 @@ double LoudnessMeter::range() const
 
 double LoudnessMeter::peak() const
 {
+    if (m_stretches) {
+        return peakIsTrue() ? std::max(m_stretches->peak, double(m_samplePeak)) : m_samplePeak;
+    }
     if (m_peak != Peak::True)
         return m_samplePeak;
     double highest = 0;
@@ -76,6 +184,28 @@ double LoudnessMeter::peak() const
             highest = std::max(highest, peak);
     }
     return highest;
+}
+
+bool LoudnessMeter::peakIsTrue() const
+{
+    if (m_peak != Peak::True)
+        return false;
+    if (!m_stretches)
+        return true;
+    if (!m_stretches->finished)
+        m_stretches->finish();
+    return m_stretches->peak >= double(m_stretches->floor) * truePeakBound(m_sampleRate);
+}
+
+double LoudnessMeter::truePeakAtMost() const
+{
+    const double highest = peak();
+    if (peakIsTrue())
+        return highest;
+    const double bound = truePeakBound(m_sampleRate);
+    if (m_stretches)
+        return std::max(m_stretches->peak, double(std::min(m_samplePeak, m_stretches->floor)) * bound);
+    return highest * bound;
 }
 
 namespace {

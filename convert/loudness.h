@@ -24,7 +24,11 @@ public:
         None
     };
 
-    LoudnessMeter(unsigned channels, unsigned long sampleRate, Peak peak = Peak::True);
+    // truePeakFloor (with Peak::True): the true peak is only wanted where it passes floor times the
+    // bound below, so only stretches whose samples reach the floor are oversampled; where none of them
+    // passes that, the true peak is not known exactly and peakIsTrue() says so.
+    LoudnessMeter(unsigned channels, unsigned long sampleRate, Peak peak = Peak::True,
+                  float truePeakFloor = 0);
     ~LoudnessMeter();
     LoudnessMeter(LoudnessMeter &&) noexcept;
     LoudnessMeter &operator=(LoudnessMeter &&) noexcept;
@@ -38,10 +42,13 @@ public:
     double integrated() const;
     // LU; 0 when there is too little to tell, or not measured.
     double range() const;
-    // The highest peak of any channel, linear (1.0 is full scale): true or sample peak as constructed.
+    // The highest peak of any channel, linear (1.0 is full scale): the true peak where peakIsTrue(), else
+    // the samples'. After the last add().
     double peak() const;
-    bool peakIsTrue() const { return m_peak == Peak::True; }
+    bool peakIsTrue() const;
     bool hasPeak() const { return m_peak != Peak::None; }
+    // The most the true peak can be: itself where known.
+    double truePeakAtMost() const;
 
     // How far above the highest sample the library's true peak of audio at this rate can lie, as a
     // factor: where even that stays under a ceiling, the true peak need not be measured. Its
@@ -56,7 +63,10 @@ public:
 private:
     struct State; // the library's
     std::unique_ptr<State> m_state;
+    struct Stretches; // the oversampled stretches of a measure with a floor
+    std::unique_ptr<Stretches> m_stretches;
     unsigned m_channels = 0;
+    unsigned long m_sampleRate = 0;
     Peak m_peak = Peak::True;
     float m_samplePeak = 0; // kept here: the library's costs a third of its whole measure
 };
@@ -76,6 +86,7 @@ struct MeasureRequest
     unsigned long sampleRate = 0;
     std::vector<FrameRange> ranges{FrameRange()};
     LoudnessMeter::Peak peak = LoudnessMeter::Peak::True;
+    float truePeakFloor = 0;
 };
 
 // The encoder's output that writes the request's stream to its descriptor: the channels and rate the

@@ -41,9 +41,9 @@ Decoded decode(const QString &source, int channels, int rate)
     return d;
 }
 
-LoudnessMeter measure(const QByteArray &samples, int channels, int rate)
+LoudnessMeter measure(const QByteArray &samples, int channels, int rate, float truePeakFloor = 0)
 {
-    LoudnessMeter meter{unsigned(channels), unsigned(rate)};
+    LoudnessMeter meter{unsigned(channels), unsigned(rate), LoudnessMeter::Peak::True, truePeakFloor};
     const auto *data = reinterpret_cast<const float *>(samples.constData());
     const std::size_t frames = std::size_t(samples.size()) / sizeof(float) / unsigned(channels);
     // In uneven slices, as the encoder's pipe hands them over.
@@ -129,13 +129,25 @@ private Q_SLOTS:
         const std::size_t count = std::size_t(d.samples.size()) / sizeof(float);
         samplesOnly.add(data, count / unsigned(channels));
         levelOnly.add(data, count / unsigned(channels));
+        const double bound = LoudnessMeter::truePeakBound(unsigned(rate));
         float highest = 0;
         for (std::size_t i = 0; i < count; ++i)
             highest = std::max(highest, std::abs(data[i]));
         QCOMPARE(samplesOnly.peak(), double(highest));
         QCOMPARE(levelOnly.integrated(), lufs);
         QCOMPARE(samplesOnly.range(), meter.range());
-        const double bound = LoudnessMeter::truePeakBound(unsigned(rate));
+        // Oversampling only the stretches that reach a floor gives the whole measure's true peak exactly
+        // where it passes the floor's bound, and otherwise no more than that bound.
+        for (const double floor : {0.5, 0.9, 1.01}) {
+            const LoudnessMeter stretches = measure(d.samples, channels, rate, float(highest * floor));
+            const double bounded = std::min(double(highest), double(float(highest * floor))) * bound;
+            QCOMPARE(stretches.peakIsTrue(), meter.peak() >= float(highest * floor) * bound);
+            QVERIFY(stretches.truePeakAtMost() >= meter.peak());
+            if (stretches.peakIsTrue())
+                QCOMPARE(stretches.peak(), meter.peak());
+            else
+                QVERIFY(stretches.truePeakAtMost() <= bounded + 1e-9);
+        }
         QVERIFY2(meter.peak() <= samplesOnly.peak() * bound + 1e-6,
                  qPrintable(
                      QStringLiteral("%1 over %2 x %3").arg(meter.peak()).arg(samplesOnly.peak()).arg(bound)));
