@@ -525,8 +525,8 @@ void Tsettingsform::showNamePreview()
     if (!source.isEmpty() && QFileInfo(source).isFile())
         facts = probeSourceAudio(source, false);
     else
-        facts.title = QStringLiteral("Holiday"); // an example, until a row is selected
-    const QString file = source.isEmpty() ? QStringLiteral("holiday.mp4") : source;
+        facts.title = tr("Holiday", "an example title"); // until a row is selected
+    const QString file = source.isEmpty() ? tr("holiday.mp4", "an example file name") : source;
     config c = m_settings;
     c.samefolder = true;
     c.keepfolders = false;
@@ -541,7 +541,7 @@ void Tsettingsform::showNamePreview()
     if (c.chapters) {
         piece.chapter = 1;
         piece.chapters = 1;
-        piece.chapterTitle = QStringLiteral("Introduction");
+        piece.chapterTitle = tr("Introduction", "an example chapter title");
     }
     const QFileInfo output(
         BatchTexts::outputFor(file, c, Encoding::planFor(c, facts).extension, QString(), &facts, &piece)

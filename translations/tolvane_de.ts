@@ -1365,6 +1365,21 @@ Möchten Sie sie jetzt herunterladen?</translation>
         <source>Quality:</source>
         <translation>Qualität:</translation>
     </message>
+    <message>
+        <source>Holiday</source>
+        <comment>an example title</comment>
+        <translation>Urlaub</translation>
+    </message>
+    <message>
+        <source>holiday.mp4</source>
+        <comment>an example file name</comment>
+        <translation>urlaub.mp4</translation>
+    </message>
+    <message>
+        <source>Introduction</source>
+        <comment>an example chapter title</comment>
+        <translation>Einleitung</translation>
+    </message>
 </context>
 <context>
     <name>WindowCommands</name>
