@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/translations.h"
 #include "settings/config.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <exception>
 
@@ -20,6 +22,8 @@ public:
         // Ties the windows to the installed desktop entry (its icon and name in the task bar).
         if constexpr (requires { Application::setDesktopFileName(QString()); })
             Application::setDesktopFileName(QStringLiteral("com.morvexa.Tolvane"));
+        // Before any window or message exists: each is made in the person's language.
+        Translations::install(QLocale::system());
     }
     bool notify(QObject *receiver, QEvent *event) override
     {

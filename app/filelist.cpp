@@ -145,14 +145,14 @@ void TFileList::fillTrackMenu(QMenu *menu)
         connect(a, &QAction::triggered, this,
                 [this, id = item.id, track] { runGuarded([&] { m_queue.setTrack(id, track); }); });
     };
-    choice(QStringLiteral("As in the settings"), QString());
+    choice(tr("As in the settings"), QString());
     menu->addSeparator();
     for (const AudioStream &s : streams)
         choice(ListTexts::trackCaption(s.number, Pieces::threeLetterCode(s.language), s.formatName,
                                        s.channels, s.title),
                s.specifier);
     menu->addSeparator();
-    choice(QStringLiteral("Every track to its own file"), Pieces::everyTrack);
+    choice(tr("Every track to its own file"), Pieces::everyTrack);
 }
 
 QStringList droppedLocalNames(const QMimeData *mime)

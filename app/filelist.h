@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QTreeView>
 
 class ConversionQueue;
@@ -11,6 +12,8 @@ class Tmainform;
 // from a file manager go to the main window.
 class TFileList : public QTreeView
 {
+    Q_DECLARE_TR_FUNCTIONS(TFileList)
+
 public:
     static constexpr int statusColumn = 4;
 

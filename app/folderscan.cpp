@@ -5,6 +5,7 @@
 #include "batch/conversionqueue.h"
 #include "settings/config.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -23,11 +24,12 @@ void FolderScan::start(std::function<void()> ended)
 void FolderScan::showProgress() const
 {
     if (m_running)
-        m_window->statusBar()->showMessage(
-            QStringLiteral("Scanning\u2026 %1 files found").arg(m_queue.size() - m_startCount));
+        m_window->statusBar()->showMessage(QCoreApplication::translate(
+            "FolderScan", "Scanning… %n files found", nullptr, m_queue.size() - m_startCount));
 }
 
 void FolderScan::showResult() const
 {
-    m_window->statusBar()->showMessage(QStringLiteral("%1 files found").arg(m_queue.size() - m_startCount));
+    m_window->statusBar()->showMessage(
+        QCoreApplication::translate("FolderScan", "%n files found", nullptr, m_queue.size() - m_startCount));
 }

@@ -1,5 +1,7 @@
 #include "ignoredcountlabel.h"
 
+#include "batch/reasontext.h"
+
 #include <QStatusBar>
 #include <QTextDocument>
 
@@ -23,10 +25,10 @@ void IgnoredCountLabel::showIgnored(const QList<std::pair<QString, QString>> &ig
     m_shown = ignored.size();
     QStringList lines;
     for (qsizetype i = 0; i < ignored.size() && i < ignoredInTooltip; ++i)
-        lines << ignored.at(i).first + QStringLiteral(": ") + ignored.at(i).second;
+        lines << ignored.at(i).first + QStringLiteral(": ") + ReasonText::shown(ignored.at(i).second);
     if (ignored.size() > ignoredInTooltip)
-        lines << QStringLiteral("and %1 more").arg(ignored.size() - ignoredInTooltip);
-    setText(QStringLiteral("%1 ignored").arg(ignored.size()));
+        lines << tr("and %n more", nullptr, int(ignored.size() - ignoredInTooltip));
+    setText(tr("%n ignored", nullptr, int(ignored.size())));
     // Plain text: a file name must never be read as markup.
     setToolTip(Qt::convertFromPlainText(lines.join(QLatin1Char('\n')), Qt::WhiteSpaceNormal));
     show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <utility>
 
@@ -9,6 +10,8 @@ class QStatusBar;
 // while there are none.
 class IgnoredCountLabel : public QLabel
 {
+    Q_DECLARE_TR_FUNCTIONS(IgnoredCountLabel)
+
 public:
     // Takes its place at the status bar's right end.
     explicit IgnoredCountLabel(QStatusBar *statusBar);

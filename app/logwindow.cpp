@@ -17,7 +17,7 @@ LogWindow::LogWindow(QWidget *parent) : QDialog(parent)
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton *copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
+    QPushButton *copy = buttons->addButton(tr("&Copy"), QDialogButtonBox::ActionRole);
     copy->setObjectName(QStringLiteral("copyButton"));
     connect(copy, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(text()); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -29,11 +29,11 @@ LogWindow::LogWindow(QWidget *parent) : QDialog(parent)
 
 void LogWindow::showLog(const QString &source, const QString &log)
 {
-    setWindowTitle(QStringLiteral("Log - %1").arg(QFileInfo(source).fileName()));
+    setWindowTitle(tr("Log - %1").arg(QFileInfo(source).fileName()));
     // Progress lines end in a carriage return: each is shown on a line of its own.
     QString shown = log;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    m_text->setPlainText(shown.isEmpty() ? QStringLiteral("This file has not been converted yet.") : shown);
+    m_text->setPlainText(shown.isEmpty() ? tr("This file has not been converted yet.") : shown);
     // At the end, where the last words are, and at the lines' start rather than scrolled to the right.
     m_text->moveCursor(QTextCursor::End);
     m_text->moveCursor(QTextCursor::StartOfLine);

@@ -183,8 +183,8 @@ bool Tmainform::FormCloseQuery()
 {
     if (!isBusy())
         return true;
-    Dialogs::message(this, QStringLiteral("Operation in progress. Please wait..."),
-                     QStringLiteral("Operation in progress"), Dialogs::Icon::Warning);
+    Dialogs::message(this, tr("Operation in progress. Please wait..."), tr("Operation in progress"),
+                     Dialogs::Icon::Warning);
     return false;
 }
 

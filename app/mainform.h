@@ -5,6 +5,7 @@
 #include "storedlayout.h"
 #include "windowcommands.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
@@ -28,6 +29,8 @@ class UnattendedRun;
 // them. With "/AUTOMATE" first among the arguments it converts what they name and ends by itself.
 class Tmainform : public QMainWindow
 {
+    Q_DECLARE_TR_FUNCTIONS(Tmainform)
+
 public:
     Tmainform(config &settings, const QStringList &arguments, const RunOverrides &overrides = {},
               QWidget *parent = nullptr);

@@ -78,7 +78,7 @@ void Tmainform::batchFinished()
     }
     // A long batch ends while the person is elsewhere: the desktop tells them.
     if (!isActiveWindow()) {
-        Notifications::post(QStringLiteral("Conversion finished"), m_engine->summary());
+        Notifications::post(tr("Conversion finished"), m_engine->summary());
         QApplication::alert(this);
     }
     if (m_settings.openfolder && !m_settings.samefolder)

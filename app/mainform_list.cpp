@@ -122,13 +122,13 @@ void Tmainform::saveList()
     if (target.isEmpty())
         return;
     const auto failed = [&](const QString &why) {
-        Dialogs::message(this, QStringLiteral("Could not save the list: %1: %2").arg(target, why),
-                         QStringLiteral("Error!"), Dialogs::Icon::Error);
+        Dialogs::message(this, tr("Could not save the list: %1: %2").arg(target, why), tr("Error!"),
+                         Dialogs::Icon::Error);
     };
     // Written beside it and renamed over it: a folder or a FIFO of that name would be replaced.
     const QFileInfo there(target);
     if (there.exists() && !there.isFile()) {
-        failed(QStringLiteral("not a regular file"));
+        failed(tr("not a regular file"));
         return;
     }
     std::vector<Playlist::Item> items;
@@ -147,7 +147,7 @@ void Tmainform::saveList()
         return;
     }
     if (written.leftOut > 0)
-        Dialogs::message(this, Playlist::leftOutText(written.leftOut), QStringLiteral("Warning!"),
+        Dialogs::message(this, Playlist::leftOutText(written.leftOut), tr("Warning!"),
                          Dialogs::Icon::Warning);
 }
 

@@ -12,10 +12,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+const char *const formatCaption = QT_TRANSLATE_NOOP("OutputPanel", "Output Format:");
+const char *const encoderOptionsCaption = QT_TRANSLATE_NOOP("OutputPanel", "Encoder options");
+const char *const moreFormatsCaption = QT_TRANSLATE_NOOP("OutputPanel", "Need more formats?");
+const char *const folderCaption = QT_TRANSLATE_NOOP("OutputPanel", "Output Folder:");
+const char *const browseCaption = QT_TRANSLATE_NOOP("OutputPanel", "Browse");
+const char *const openFolderCaption = QT_TRANSLATE_NOOP("OutputPanel", "Open Folder");
+} // namespace
+
 OutputPanel::OutputPanel(config &settings, QWidget *parent) : QWidget(parent), m_settings(settings)
 {
     setupFormat();
     setupFolder();
+    placeControls();
     resize(designSize);
     // Copied audio is not encoded: nothing to set.
     connect(m_formatBox, &QComboBox::currentIndexChanged, this,
@@ -24,44 +34,73 @@ OutputPanel::OutputPanel(config &settings, QWidget *parent) : QWidget(parent), m
 
 void OutputPanel::setupFormat()
 {
-    auto *formatLabel = new QLabel(QStringLiteral("Output Format:"), this);
-    m_anchors.place(formatLabel, QRect(8, 5, 100, 16), AnchorLeft | AnchorBottom);
+    m_formatLabel = new QLabel(tr(formatCaption), this);
 
     m_formatBox = new QComboBox(this);
     m_formatBox->setObjectName(QStringLiteral("formatBox"));
-    m_formatBox->addItems(Options::formatNames());
-    m_anchors.place(m_formatBox, QRect(112, 2, 194, 21), AnchorLeft | AnchorRight | AnchorBottom);
+    m_formatBox->addItems(Options::shown(Options::formatNames()));
 
-    m_encoderOptionsButton = new QPushButton(QStringLiteral("Encoder options"), this);
+    m_encoderOptionsButton = new QPushButton(tr(encoderOptionsCaption), this);
     m_encoderOptionsButton->setObjectName(QStringLiteral("encoderOptionsButton"));
-    m_anchors.place(m_encoderOptionsButton, QRect(312, 0, 115, 25), AnchorRight | AnchorBottom);
 
-    m_moreFormatsLink =
-        new QLabel(QStringLiteral("<a href=\"#\" style=\"font-weight:bold;\">Need more formats?</a>"), this);
+    m_moreFormatsLink = new QLabel(
+        QStringLiteral("<a href=\"#\" style=\"font-weight:bold;\">%1</a>").arg(tr(moreFormatsCaption)), this);
     m_moreFormatsLink->setObjectName(QStringLiteral("moreFormatsLink"));
     // Without a colour of its own the link takes the palette's, readable in a dark theme too.
     m_moreFormatsLink->setTextFormat(Qt::RichText);
     m_moreFormatsLink->setCursor(Qt::PointingHandCursor);
-    m_anchors.place(m_moreFormatsLink, QRect(445, 3, 144, 16), AnchorRight | AnchorBottom);
 }
 
 void OutputPanel::setupFolder()
 {
-    auto *folderLabel = new QLabel(QStringLiteral("Output Folder:"), this);
-    m_anchors.place(folderLabel, QRect(8, 36, 100, 16), AnchorLeft | AnchorBottom);
+    m_folderLabel = new QLabel(tr(folderCaption), this);
 
     m_outputFolder = new QLineEdit(QStringLiteral("..."), this);
     m_outputFolder->setObjectName(QStringLiteral("outputFolder"));
     m_outputFolder->setReadOnly(true);
-    m_anchors.place(m_outputFolder, QRect(112, 33, 315, 21), AnchorLeft | AnchorRight | AnchorBottom);
 
-    m_browseButton = new QPushButton(QStringLiteral("Browse"), this);
+    m_browseButton = new QPushButton(tr(browseCaption), this);
     m_browseButton->setObjectName(QStringLiteral("browseButton"));
-    m_anchors.place(m_browseButton, QRect(433, 31, 75, 25), AnchorRight | AnchorBottom);
 
-    m_openFolderButton = new QPushButton(QStringLiteral("Open Folder"), this);
+    m_openFolderButton = new QPushButton(tr(openFolderCaption), this);
     m_openFolderButton->setObjectName(QStringLiteral("openFolderButton"));
-    m_anchors.place(m_openFolderButton, QRect(514, 31, 75, 25), AnchorRight | AnchorBottom);
+}
+
+namespace {
+// The controls were drawn for their English captions: a longer translation needs more room, by how
+// much longer it is in the control's own face (bold for the link).
+int lacking(const QWidget *control, const char *caption, bool bold = false)
+{
+    QFont face = control->font();
+    face.setBold(bold);
+    const QFontMetrics metrics(face);
+    return qMax(0, metrics.horizontalAdvance(OutputPanel::tr(caption)) -
+                       metrics.horizontalAdvance(QString::fromUtf8(caption)));
+}
+} // namespace
+
+void OutputPanel::placeControls()
+{
+    // As drawn; a longer caption takes its room from the box beside it, the buttons moving left.
+    const int labels = qMax(lacking(m_formatLabel, formatCaption), lacking(m_folderLabel, folderCaption));
+    const int link = lacking(m_moreFormatsLink, moreFormatsCaption, true);
+    const int options = lacking(m_encoderOptionsButton, encoderOptionsCaption);
+    const int open = lacking(m_openFolderButton, openFolderCaption);
+    const int browse = lacking(m_browseButton, browseCaption);
+
+    m_anchors.place(m_formatLabel, QRect(8, 5, 100 + labels, 16), AnchorLeft | AnchorBottom);
+    m_anchors.place(m_formatBox, QRect(112 + labels, 2, 194 - labels - options - link, 21),
+                    AnchorLeft | AnchorRight | AnchorBottom);
+    m_anchors.place(m_encoderOptionsButton, QRect(312 - options - link, 0, 115 + options, 25),
+                    AnchorRight | AnchorBottom);
+    m_anchors.place(m_moreFormatsLink, QRect(445 - link, 3, 144 + link, 16), AnchorRight | AnchorBottom);
+
+    m_anchors.place(m_folderLabel, QRect(8, 36, 100 + labels, 16), AnchorLeft | AnchorBottom);
+    m_anchors.place(m_outputFolder, QRect(112 + labels, 33, 315 - labels - browse - open, 21),
+                    AnchorLeft | AnchorRight | AnchorBottom);
+    m_anchors.place(m_browseButton, QRect(433 - browse - open, 31, 75 + browse, 25),
+                    AnchorRight | AnchorBottom);
+    m_anchors.place(m_openFolderButton, QRect(514 - open, 31, 75 + open, 25), AnchorRight | AnchorBottom);
 }
 
 void OutputPanel::resizeEvent(QResizeEvent *event)

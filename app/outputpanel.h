@@ -2,6 +2,7 @@
 
 #include "anchors.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 class QComboBox;
@@ -14,6 +15,8 @@ struct config;
 // stretches with the window; inside, its controls keep their anchors.
 class OutputPanel : public QWidget
 {
+    Q_DECLARE_TR_FUNCTIONS(OutputPanel)
+
 public:
     static constexpr QSize designSize{597, 66};
 
@@ -40,9 +43,12 @@ protected:
 private:
     void setupFormat();
     void setupFolder();
+    void placeControls();
 
     config &m_settings;
     AnchoredControls m_anchors{designSize};
+    QLabel *m_formatLabel = nullptr;
+    QLabel *m_folderLabel = nullptr;
     QComboBox *m_formatBox = nullptr;
     QPushButton *m_encoderOptionsButton = nullptr;
     QLabel *m_moreFormatsLink = nullptr;

@@ -4,6 +4,7 @@
 
 #include "batch/conversionqueue.h"
 #include "batch/listtexts.h"
+#include "batch/reasontext.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -85,7 +86,7 @@ QVariant QueueModel::data(const QModelIndex &index, int role) const
         case DurationColumn:
             return ListTexts::duration(item.durationMs);
         default:
-            return item.status;
+            return StatusCell::shown(item.status);
         }
     }
     if (index.column() != StatusColumn)
@@ -96,8 +97,9 @@ QVariant QueueModel::data(const QModelIndex &index, int role) const
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
     case Qt::ToolTipRole:
-        return item.reason.isEmpty() ? QVariant()
-                                     : StatusCell::toolTipFor(item.reason, QFontMetrics(QToolTip::font()));
+        return item.reason.isEmpty()
+                   ? QVariant()
+                   : StatusCell::toolTipFor(ReasonText::shown(item.reason), QFontMetrics(QToolTip::font()));
     case StatusCell::percentRole:
         // A running file keeps the percent the batch last gave it.
         if (item.status.startsWith(statusProcessing))
@@ -110,10 +112,13 @@ QVariant QueueModel::data(const QModelIndex &index, int role) const
 
 QVariant QueueModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char *const captions[] = {"File", "Format", "Path", "Duration", "Status"};
+    static const char *const captions[] = {
+        QT_TRANSLATE_NOOP("QueueModel", "File"), QT_TRANSLATE_NOOP("QueueModel", "Format"),
+        QT_TRANSLATE_NOOP("QueueModel", "Path"), QT_TRANSLATE_NOOP("QueueModel", "Duration"),
+        QT_TRANSLATE_NOOP("QueueModel", "Status")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    return QLatin1String(captions[section]);
+    return QCoreApplication::translate("QueueModel", captions[section]);
 }
 
 Qt::ItemFlags QueueModel::flags(const QModelIndex &index) const

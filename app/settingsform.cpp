@@ -34,7 +34,7 @@ Tsettingsform::Tsettingsform(Tmainform *owner, config &settings)
     : QDialog(owner), m_main(owner), m_settings(settings)
 {
     setObjectName(QStringLiteral("settingsForm"));
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
     setFixedSize(482, 307);
@@ -53,11 +53,10 @@ Tsettingsform::Tsettingsform(Tmainform *owner, config &settings)
     for (const FormatPage &f : formatPages) {
         auto *page = new QWidget;
         QFormLayout *form = formPage(page, QFormLayout::WrapLongRows);
-        addRow(form, QStringLiteral("Samplerate:"),
+        addRow(form, tr("Samplerate:"),
                addChoice(f.sampleRateName, f.sampleRates(), f.sampleRate, Options::keep));
-        addRow(form, QStringLiteral("Mode:"),
-               addChoice(f.modeName, Options::keepChannelModes(), f.mode, Options::keep));
-        addRow(form, QString::fromLatin1(f.qualityCaption),
+        addRow(form, tr("Mode:"), addChoice(f.modeName, Options::keepChannelModes(), f.mode, Options::keep));
+        addRow(form, tr(f.qualityCaption),
                addChoice(f.qualityName, f.qualities(), f.quality, f.defaultQuality));
         notebook->addWidget(page);
     }
@@ -65,7 +64,7 @@ Tsettingsform::Tsettingsform(Tmainform *owner, config &settings)
     notebook->addWidget(buildLoudnessPage());
     notebook->addWidget(buildAboutPage());
 
-    okButton = new QPushButton(QStringLiteral("Ok"), this);
+    okButton = new QPushButton(tr("Ok"), this);
     okButton->setGeometry(399, 271, 75, 25);
     connect(okButton, &QPushButton::clicked, this, [this] { runGuarded([this] { okClick(); }); });
 
@@ -89,16 +88,16 @@ void Tsettingsform::buildPageList()
     pageList->setRootIsDecorated(false);
     pageList->setIconSize(QSize(16, 16));
     pageList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    std::vector<std::pair<const char *, const char *>> nodes{
-        {"General", "general"}, {"MP3", "mp3"}, {"WAV", "wav"}};
+    // The formats' pages are named after the formats, in every language.
+    std::vector<std::pair<QString, const char *>> nodes{
+        {tr("General"), "general"}, {QStringLiteral("MP3"), "mp3"}, {QStringLiteral("WAV"), "wav"}};
     for (const FormatPage &f : formatPages)
-        nodes.emplace_back(f.caption, f.icon);
-    nodes.emplace_back("Output", "output");
-    nodes.emplace_back("Loudness", "loudness");
-    nodes.emplace_back("About", "about");
+        nodes.emplace_back(QString::fromLatin1(f.caption), f.icon);
+    nodes.emplace_back(tr("Output"), "output");
+    nodes.emplace_back(tr("Loudness"), "loudness");
+    nodes.emplace_back(tr("About"), "about");
     for (const auto &[caption, iconName] : nodes)
-        (new QTreeWidgetItem(pageList, {QString::fromLatin1(caption)}))
-            ->setIcon(0, icon(QString::fromLatin1(iconName)));
+        (new QTreeWidgetItem(pageList, {caption}))->setIcon(0, icon(QString::fromLatin1(iconName)));
 }
 
 QComboBox *Tsettingsform::addChoice(const char *name, const QStringList &entries, int config::*field,
@@ -106,7 +105,7 @@ QComboBox *Tsettingsform::addChoice(const char *name, const QStringList &entries
 {
     auto *box = new QComboBox;
     box->setObjectName(QLatin1String(name));
-    box->addItems(entries);
+    box->addItems(Options::shown(entries));
     connect(box, &QComboBox::activated, this,
             [this, box, field] { runGuarded([&] { m_settings.*field = box->currentIndex(); }); });
     m_choices.push_back({box, field, defaultPosition});
@@ -170,23 +169,23 @@ void Tsettingsform::nameControls()
 QWidget *Tsettingsform::buildGeneralPage()
 {
     auto *page = new QWidget;
-    samefolder = new QCheckBox(QStringLiteral("Decode files to same folder as original file"), page);
+    samefolder = new QCheckBox(tr("Decode files to same folder as original file"), page);
     samefolder->move(16, 16);
-    openfolder = new QCheckBox(QStringLiteral("Open the output folder when finished"), page);
+    openfolder = new QCheckBox(tr("Open the output folder when finished"), page);
     openfolder->move(16, 40);
     // The long caption wraps onto two lines beside its box.
     recurse = new QCheckBox(page);
     recurse->move(16, 64);
     recurseLabel = new BoxCaption(
-        QStringLiteral("Recurse SubFolders. Converter will look into all subfolders for audio files."), page);
+        tr("Recurse SubFolders. Converter will look into all subfolders for audio files."), page);
     recurseLabel->setWordWrap(true);
     // As tall as its two lines need in the face it is shown in.
     recurseLabel->setGeometry(36, 62, 265, qMax(30, recurseLabel->heightForWidth(265)));
     recurseLabel->setBuddy(recurse);
     recurse->setAccessibleName(recurseLabel->text());
-    askoverwrite = new QCheckBox(QStringLiteral("Prompt before overwriting existing files"), page);
+    askoverwrite = new QCheckBox(tr("Prompt before overwriting existing files"), page);
     askoverwrite->move(16, 96);
-    keeplist = new QCheckBox(QStringLiteral("Keep the list when closing"), page);
+    keeplist = new QCheckBox(tr("Keep the list when closing"), page);
     keeplist->move(16, 120);
 
     connect(samefolder, &QCheckBox::toggled, this, [this] { runGuarded([this] { samefolderClick(); }); });
@@ -202,25 +201,25 @@ QWidget *Tsettingsform::buildEncoderPage(bool mp3)
     auto *page = new QWidget;
     const auto combo = [this, page](const QStringList &entries, int y, void (Tsettingsform::*handler)()) {
         auto *box = new QComboBox(page);
-        box->addItems(entries);
+        box->addItems(Options::shown(entries));
         box->setEditable(false);
         box->setGeometry(160, y, 145, 21);
         connect(box, &QComboBox::activated, this,
                 [this, handler] { runGuarded([&] { (this->*handler)(); }); });
         return box;
     };
-    label(QStringLiteral("Samplerate:"), page, 16, 19);
+    label(tr("Samplerate:"), page, 16, 19);
     if (mp3) {
-        label(QStringLiteral("Mode: "), page, 16, 51);
-        label(QStringLiteral("Bitrate:"), page, 16, 83);
-        label(QStringLiteral("VBR quality:"), page, 16, 115);
+        label(tr("Mode: "), page, 16, 51);
+        label(tr("Bitrate:"), page, 16, 83);
+        label(tr("VBR quality:"), page, 16, 115);
         mp3srate = combo(Options::sampleRates(), 16, &Tsettingsform::mp3srateChange);
         mp3mode = combo(Options::channelModes(), 48, &Tsettingsform::mp3modeChange);
         mp3bitrate = combo(Options::mp3Bitrates(), 80, &Tsettingsform::mp3bitrateChange);
         mp3vbr = combo(Options::mp3VbrQualities(), 112, &Tsettingsform::mp3vbrChange);
         mp3vbr->resize(qMax(mp3vbr->width(), mp3vbr->sizeHint().width()), mp3vbr->height());
     } else {
-        label(QStringLiteral("Mode:"), page, 16, 51);
+        label(tr("Mode:"), page, 16, 51);
         wavsrate = combo(Options::sampleRates(), 16, &Tsettingsform::wavsrateChange);
         wavmode = combo(Options::channelModes(), 48, &Tsettingsform::wavmodeChange);
     }
@@ -235,19 +234,19 @@ QWidget *Tsettingsform::buildOutputPage()
     jobs = new QComboBox;
     for (int n = 1; n <= Options::maximumJobs(); ++n)
         jobs->addItem(QString::number(n));
-    addRow(form, QStringLiteral("Simultaneous conversions:"), jobs);
+    addRow(form, tr("Simultaneous conversions:"), jobs);
     existing = new QComboBox;
-    existing->addItems(Options::existingPolicies());
-    addRow(form, QStringLiteral("When an output file exists:"), existing);
-    smartcopy = new QCheckBox(QStringLiteral("Copy the audio when it already fits"));
+    existing->addItems(Options::shown(Options::existingPolicies()));
+    addRow(form, tr("When an output file exists:"), existing);
+    smartcopy = new QCheckBox(tr("Copy the audio when it already fits"));
     form->addRow(smartcopy);
-    keepfolders = new QCheckBox(QStringLiteral("Keep the folders of an added folder"));
+    keepfolders = new QCheckBox(tr("Keep the folders of an added folder"));
     form->addRow(keepfolders);
     namepattern = new QLineEdit;
-    namepattern->setToolTip(QStringLiteral(
-        "{name} {title} {artist} {album} {date} {track} {lang}, and {chapter} {chaptertitle} when split "
-        "at chapters: empty where the file has none"));
-    addRow(form, QStringLiteral("Output file name:"), namepattern);
+    namepattern->setToolTip(
+        tr("{name} {title} {artist} {album} {date} {track} {lang}, and {chapter} {chaptertitle} when split "
+           "at chapters: empty where the file has none"));
+    addRow(form, tr("Output file name:"), namepattern);
     namePreview = new QLabel;
     namePreview->setTextFormat(Qt::PlainText);
     namePreview->setWordWrap(true);
@@ -259,16 +258,15 @@ QWidget *Tsettingsform::buildOutputPage()
         });
     });
     QComboBox *track = addChoice("track", Options::trackChoices(), &config::track, 0);
-    addRow(form, QStringLiteral("Audio track:"), track);
+    addRow(form, tr("Audio track:"), track);
     tracklangs = new QLineEdit;
     tracklangs->setPlaceholderText(QStringLiteral("deu, eng"));
-    tracklangs->setToolTip(QStringLiteral("Language codes, earliest preferred: de, deu and ger alike"));
-    addRow(form, QStringLiteral("Preferred languages:"), tracklangs);
-    chapters = new QCheckBox(QStringLiteral("Split at chapters"));
-    chapters->setToolTip(
-        QStringLiteral("A video with chapters gives a file per chapter, in a folder named after it"));
+    tracklangs->setToolTip(tr("Language codes, earliest preferred: de, deu and ger alike"));
+    addRow(form, tr("Preferred languages:"), tracklangs);
+    chapters = new QCheckBox(tr("Split at chapters"));
+    chapters->setToolTip(tr("A video with chapters gives a file per chapter, in a folder named after it"));
     form->addRow(chapters);
-    addRow(form, QStringLiteral("Cover art:"),
+    addRow(form, tr("Cover art:"),
            addChoice("cover", Options::coverChoices(), &config::cover, int(Options::Cover::Attached)));
     connectOutputPage(track);
     return page;
@@ -307,29 +305,29 @@ QWidget *Tsettingsform::buildLoudnessPage()
     QFormLayout *form = formPage(page, QFormLayout::WrapLongRows);
     loudness = new QButtonGroup(page);
     const std::tuple<Options::Loudness, const char *, const char *, const char *> choices[] = {
-        {Options::Loudness::Off, "loudnessOff", "Off", ""},
-        {Options::Loudness::Tags, "loudnessTags", "Write ReplayGain tags",
-         "Players level the tracks by the tags; the audio is untouched"},
-        {Options::Loudness::Normalize, "loudnessNormalize", "Normalise to a target",
-         "The audio is scaled to the target loudness; its true peak stays under the ceiling"},
+        {Options::Loudness::Off, "loudnessOff", QT_TR_NOOP("Off"), ""},
+        {Options::Loudness::Tags, "loudnessTags", QT_TR_NOOP("Write ReplayGain tags"),
+         QT_TR_NOOP("Players level the tracks by the tags; the audio is untouched")},
+        {Options::Loudness::Normalize, "loudnessNormalize", QT_TR_NOOP("Normalise to a target"),
+         QT_TR_NOOP("The audio is scaled to the target loudness; its true peak stays under the ceiling")},
     };
     for (const auto &[choice, name, caption, tip] : choices) {
-        auto *button = new QRadioButton(QString::fromLatin1(caption));
+        auto *button = new QRadioButton(tr(caption));
         button->setObjectName(QLatin1String(name));
-        button->setToolTip(QString::fromLatin1(tip));
+        button->setToolTip(*tip ? tr(tip) : QString());
         loudness->addButton(button, int(choice));
         form->addRow(button);
     }
     loudnesstarget = new QComboBox;
     for (const int lufs : Options::loudnessTargets())
         loudnesstarget->addItem(QStringLiteral("%1 LUFS").arg(lufs), double(lufs));
-    addRow(form, QStringLiteral("Target:"), loudnesstarget);
+    addRow(form, tr("Target:"), loudnesstarget);
     peakceiling = new QDoubleSpinBox;
     peakceiling->setRange(Options::lowestPeakCeiling, Options::highestPeakCeiling);
     peakceiling->setSingleStep(0.1);
     peakceiling->setDecimals(1);
     peakceiling->setSuffix(QStringLiteral(" dBTP"));
-    addRow(form, QStringLiteral("True-peak ceiling:"), peakceiling);
+    addRow(form, tr("True-peak ceiling:"), peakceiling);
 
     connect(loudness, &QButtonGroup::idClicked, this, [this](int choice) {
         runGuarded([&] {
@@ -387,12 +385,12 @@ QWidget *Tsettingsform::buildAboutPage()
     f.setBold(true);
     product->setFont(f);
     product->setForegroundRole(QPalette::WindowText);
-    versionLabel = label(QStringLiteral("Version"), page, 64, 38);
-    label(QStringLiteral("Copyright \u00a9 2026 Morvexa."), page, 64, 64);
-    label(QStringLiteral("All rights reserved."), page, 64, 80);
-    label(QStringLiteral("Web-site:"), page, 64, 112);
+    versionLabel = label(tr("Version"), page, 64, 38);
+    label(tr("Copyright © 2026 Morvexa."), page, 64, 64);
+    label(tr("All rights reserved."), page, 64, 80);
+    label(tr("Web-site:"), page, 64, 112);
     siteLink = link(Links::siteHost(), page, 128, 112);
-    label(QStringLiteral("E-mail:"), page, 64, 132);
+    label(tr("E-mail:"), page, 64, 132);
     supportMailLink = link(Links::supportMailUrl().mid(7), page, 128, 132);
     connect(siteLink, &QLabel::linkActivated, this, [this] { runGuarded([this] { openSite(); }); });
     connect(supportMailLink, &QLabel::linkActivated, this,
@@ -436,7 +434,7 @@ void Tsettingsform::FormCreate()
     jobs->setCurrentIndex(Options::jobsOrDefault(m_settings.jobs) - 1);
     select(existing, m_settings.existing);
     showLoudness();
-    versionLabel->setText(QStringLiteral("Version ") + m_main->versionText());
+    versionLabel->setText(tr("Version %1").arg(m_main->versionText()));
 }
 
 void Tsettingsform::showSelectedPage()
@@ -527,8 +525,8 @@ void Tsettingsform::showNamePreview()
     if (!source.isEmpty() && QFileInfo(source).isFile())
         facts = probeSourceAudio(source, false);
     else
-        facts.title = QStringLiteral("Holiday"); // an example, until a row is selected
-    const QString file = source.isEmpty() ? QStringLiteral("holiday.mp4") : source;
+        facts.title = tr("Holiday", "an example title"); // until a row is selected
+    const QString file = source.isEmpty() ? tr("holiday.mp4", "an example file name") : source;
     config c = m_settings;
     c.samefolder = true;
     c.keepfolders = false;
@@ -543,15 +541,16 @@ void Tsettingsform::showNamePreview()
     if (c.chapters) {
         piece.chapter = 1;
         piece.chapters = 1;
-        piece.chapterTitle = QStringLiteral("Introduction");
+        piece.chapterTitle = tr("Introduction", "an example chapter title");
     }
     const QFileInfo output(
         BatchTexts::outputFor(file, c, Encoding::planFor(c, facts).extension, QString(), &facts, &piece)
             .outfile);
     const QString unknown = NamePattern::unknownFields(m_settings.namepattern).join(QLatin1Char(' '));
-    namePreview->setText(
-        QStringLiteral("e.g. ") + (c.chapters ? output.dir().dirName() + QLatin1Char('/') : QString()) +
-        output.fileName() + (unknown.isEmpty() ? QString() : QStringLiteral("  (unknown: %1)").arg(unknown)));
+    const QString example =
+        (c.chapters ? output.dir().dirName() + QLatin1Char('/') : QString()) + output.fileName();
+    namePreview->setText(unknown.isEmpty() ? tr("e.g. %1").arg(example)
+                                           : tr("e.g. %1  (unknown: %2)").arg(example, unknown));
 }
 
 void Tsettingsform::okClick()

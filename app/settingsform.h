@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QStringList>
 #include <vector>
@@ -19,6 +20,8 @@ struct config;
 // Edits the program's settings; every control writes its field at once.
 class Tsettingsform : public QDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(Tsettingsform)
+
 public:
     Tsettingsform(Tmainform *owner, config &settings);
 

@@ -38,16 +38,18 @@ void BoxCaption::mouseReleaseEvent(QMouseEvent *event)
 }
 
 const FormatPage formatPages[4] = {
-    {"AAC", "aac", Options::keepSampleRates, "aacsrate", "aacmode", "Bitrate:", Options::aacBitrates,
-     "aacbitrate", &config::aacsrate, &config::aacmode, &config::aacbitrate, Options::defaultAacBitrate},
-    {"Opus", "opus", Options::opusSampleRates, "opussrate", "opusmode", "Bitrate:", Options::opusBitrates,
-     "opusbitrate", &config::opussrate, &config::opusmode, &config::opusbitrate, Options::defaultOpusBitrate},
+    {"AAC", "aac", Options::keepSampleRates, "aacsrate", "aacmode",
+     QT_TRANSLATE_NOOP("Tsettingsform", "Bitrate:"), Options::aacBitrates, "aacbitrate", &config::aacsrate,
+     &config::aacmode, &config::aacbitrate, Options::defaultAacBitrate},
+    {"Opus", "opus", Options::opusSampleRates, "opussrate", "opusmode",
+     QT_TRANSLATE_NOOP("Tsettingsform", "Bitrate:"), Options::opusBitrates, "opusbitrate", &config::opussrate,
+     &config::opusmode, &config::opusbitrate, Options::defaultOpusBitrate},
     {"FLAC", "flac", Options::keepSampleRates, "flacsrate", "flacmode",
-     "Compression level:", Options::flacLevels, "flaclevel", &config::flacsrate, &config::flacmode,
-     &config::flaclevel, Options::defaultFlacLevel},
+     QT_TRANSLATE_NOOP("Tsettingsform", "Compression level:"), Options::flacLevels, "flaclevel",
+     &config::flacsrate, &config::flacmode, &config::flaclevel, Options::defaultFlacLevel},
     {"Vorbis", "vorbis", Options::keepSampleRates, "vorbissrate", "vorbismode",
-     "Quality:", Options::vorbisQualities, "vorbisquality", &config::vorbissrate, &config::vorbismode,
-     &config::vorbisquality, Options::defaultVorbisQuality},
+     QT_TRANSLATE_NOOP("Tsettingsform", "Quality:"), Options::vorbisQualities, "vorbisquality",
+     &config::vorbissrate, &config::vorbismode, &config::vorbisquality, Options::defaultVorbisQuality},
 };
 
 // A page laid out as a form; with WrapLongRows a field too wide for its row goes below its caption.

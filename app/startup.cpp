@@ -11,17 +11,20 @@
 #include "platform/environment.h"
 #include "platform/exception.h"
 #include "platform/signalwatcher.h"
+#include "platform/translations.h"
 #include "platform/versioninfo.h"
 #include "settings/config.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTextStream>
 #include <QTimer>
 
 #include <csignal>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <optional>
 
 namespace {
 
@@ -119,11 +122,20 @@ int runTolvane(int argc, char **argv)
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    const CommandLine cl = parseCommandLine(raw);
+    CommandLine cl = parseCommandLine(raw);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // What is told on the terminal is told in the person's language: an application object is made for
+    // it alone, as each face makes its own.
+    std::optional<QCoreApplication> terminal;
+    const auto speak = [&] {
+        terminal.emplace(argc, argv);
+        Translations::install(QLocale::system());
+        cl = parseCommandLine(raw);
+    };
     if (cl.help) {
+        speak();
         out << usageText();
         return 0;
     }
@@ -131,7 +143,9 @@ int runTolvane(int argc, char **argv)
         // Someone who started a window may not see a terminal: the window module says it in a box.
         if (!cl.automate && !Environment::selectPlatform())
             return runWithWindow(argc, argv);
-        err << "tolvane: " << cl.error << "\nTry 'tolvane --help' for the arguments.\n";
+        speak();
+        err << "tolvane: " << cl.error << '\n'
+            << QCoreApplication::translate("CommandLine", "Try 'tolvane --help' for the arguments.") << '\n';
         return 2;
     }
     if (cl.version) {
@@ -141,8 +155,11 @@ int runTolvane(int argc, char **argv)
         return 0;
     }
     if (Environment::selectPlatform() && !cl.automate) {
-        err << "tolvane: no display to show the window on. Set DISPLAY, or convert without a window:\n"
-               "  tolvane /AUTOMATE FILE_OR_FOLDER...\n";
+        speak();
+        err << "tolvane: "
+            << QCoreApplication::translate(
+                   "CommandLine", "no display to show the window on. Set DISPLAY, or convert without "
+                                  "a window:\n  tolvane /AUTOMATE FILE_OR_FOLDER...\n");
         return 1;
     }
     if (cl.automate && Environment::willBeHeadless())

@@ -81,6 +81,23 @@ void StatusDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 namespace StatusCell {
 
+QString shown(const QString &status)
+{
+    static const char *const statuses[] = {
+        QT_TRANSLATE_NOOP("StatusCell", "Ready"),   QT_TRANSLATE_NOOP("StatusCell", "Processing..."),
+        QT_TRANSLATE_NOOP("StatusCell", "Done!"),   QT_TRANSLATE_NOOP("StatusCell", "Failed"),
+        QT_TRANSLATE_NOOP("StatusCell", "Stopped"), QT_TRANSLATE_NOOP("StatusCell", "Skipped"),
+    };
+    for (const char *known : statuses) {
+        if (status == QLatin1String(known))
+            return QCoreApplication::translate("StatusCell", known);
+    }
+    // "Processing... 42%"
+    if (const int percent = percentIn(status); percent >= 0 && status.startsWith(QLatin1String(statuses[1])))
+        return QCoreApplication::translate("StatusCell", "Processing... %1%").arg(percent);
+    return status;
+}
+
 // The icons come from the style, drawn for light and dark themes alike.
 QIcon iconFor(const QString &status, const QStyle *style)
 {

@@ -33,6 +33,9 @@ namespace StatusCell {
 // The running file's percent, 0..100; empty when the file does not run.
 constexpr int percentRole = Qt::UserRole + 1;
 
+// The status in the person's language: the queue keeps it in English, as the unattended run prints it
+// and the kept list stores it.
+QString shown(const QString &status);
 // A status that names its percent ("Processing... 42%"), or -1.
 int percentIn(const QString &status);
 // Why a file failed, for the cell's tooltip: the encoder's last 8 lines, wrapped at 600 pixels when longer.

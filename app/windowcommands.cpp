@@ -46,48 +46,43 @@ QAction *WindowCommands::addAction(QMenu *menu, const QString &caption, const QK
 
 void WindowCommands::setupMenus(QMainWindow *window)
 {
-    QMenu *file = window->menuBar()->addMenu(QStringLiteral("&File"));
-    addAction(file, QStringLiteral("&Add Files..."), QKeySequence(Qt::CTRL | Qt::Key_A),
-              QStringLiteral("addfile"), Command::AddFiles);
-    addAction(file, QStringLiteral("A&dd Folder"), QKeySequence(Qt::CTRL | Qt::Key_F),
-              QStringLiteral("addfolder"), Command::AddFolder);
-    addAction(file, QStringLiteral("De&lete Selected"), QKeySequence(Qt::Key_Delete),
-              QStringLiteral("delete"), Command::Delete);
-    addAction(file, QStringLiteral("&Clear All"), {}, QStringLiteral("clear"), Command::Clear);
+    QMenu *file = window->menuBar()->addMenu(tr("&File"));
+    addAction(file, tr("&Add Files..."), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("addfile"),
+              Command::AddFiles);
+    addAction(file, tr("A&dd Folder"), QKeySequence(Qt::CTRL | Qt::Key_F), QStringLiteral("addfolder"),
+              Command::AddFolder);
+    addAction(file, tr("De&lete Selected"), QKeySequence(Qt::Key_Delete), QStringLiteral("delete"),
+              Command::Delete);
+    addAction(file, tr("&Clear All"), {}, QStringLiteral("clear"), Command::Clear);
     file->addSeparator();
-    addAction(file, QStringLiteral("&Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O),
-              QStringLiteral("openlist"), Command::OpenList);
-    addAction(file, QStringLiteral("&Save List..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+    addAction(file, tr("&Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("openlist"),
+              Command::OpenList);
+    addAction(file, tr("&Save List..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
               QStringLiteral("savelist"), Command::SaveList)
         ->setEnabled(false);
     file->addSeparator();
-    addAction(file, QStringLiteral("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P),
-              QStringLiteral("properties"), Command::FileProperties);
+    addAction(file, tr("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("properties"),
+              Command::FileProperties);
     file->addSeparator();
-    addAction(file, QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4), QStringLiteral("exit"),
-              Command::Exit);
+    addAction(file, tr("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4), QStringLiteral("exit"), Command::Exit);
 
-    QMenu *action = window->menuBar()->addMenu(QStringLiteral("&Action"));
-    addAction(action, QStringLiteral("&Convert"), QKeySequence(Qt::Key_F5), QStringLiteral("convert"),
-              Command::Convert);
-    addAction(action, QStringLiteral("&Stop"), QKeySequence(Qt::Key_F8), QStringLiteral("stop"),
-              Command::Stop);
+    QMenu *action = window->menuBar()->addMenu(tr("&Action"));
+    addAction(action, tr("&Convert"), QKeySequence(Qt::Key_F5), QStringLiteral("convert"), Command::Convert);
+    addAction(action, tr("&Stop"), QKeySequence(Qt::Key_F8), QStringLiteral("stop"), Command::Stop);
     // Ctrl+P is File Properties'; Pause has the shift of it, and the keyboard's own Pause key.
-    m_pauseAction =
-        addAction(action, QStringLiteral("&Pause"), pauseKey(), QStringLiteral("pause"), Command::Pause);
+    m_pauseAction = addAction(action, tr("&Pause"), pauseKey(), QStringLiteral("pause"), Command::Pause);
     m_pauseAction->setShortcuts({pauseKey(), QKeySequence(Qt::Key_Pause)});
     action->addSeparator();
-    addAction(action, QStringLiteral("S&ettings"), QKeySequence(Qt::CTRL | Qt::Key_S),
-              QStringLiteral("settings"), Command::Settings);
+    addAction(action, tr("S&ettings"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("settings"),
+              Command::Settings);
 
-    m_toolsMenu = window->menuBar()->addMenu(QStringLiteral("&Tools"));
+    m_toolsMenu = window->menuBar()->addMenu(tr("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
 
-    QMenu *help = window->menuBar()->addMenu(QStringLiteral("&Help"));
-    addAction(help, QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1), QStringLiteral("help"),
-              Command::HelpContents);
+    QMenu *help = window->menuBar()->addMenu(tr("&Help"));
+    addAction(help, tr("&Contents"), QKeySequence(Qt::Key_F1), QStringLiteral("help"), Command::HelpContents);
     help->addSeparator();
-    addAction(help, QStringLiteral("Check &updates..."), {}, QStringLiteral("update"), Command::CheckUpdates);
+    addAction(help, tr("Check &updates..."), {}, QStringLiteral("update"), Command::CheckUpdates);
 }
 
 void WindowCommands::setupToolsMenu()
@@ -113,35 +108,34 @@ void WindowCommands::setupListMenu(QMainWindow *window)
         a->setShortcutContext(Qt::WidgetShortcut);
         m_triggers.push_back({a, command});
     };
-    listItem(QStringLiteral("&Add File..."), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("addfile"),
+    listItem(tr("&Add File..."), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("addfile"),
              Command::AddFiles);
-    listItem(QStringLiteral("&Delete File..."), QKeySequence(Qt::Key_Delete), QStringLiteral("delete"),
-             Command::Delete);
-    listItem(QStringLiteral("&Clear All"), {}, QStringLiteral("clear"), Command::Clear);
-    listItem(QStringLiteral("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P),
-             QStringLiteral("properties"), Command::FileProperties);
+    listItem(tr("&Delete File..."), QKeySequence(Qt::Key_Delete), QStringLiteral("delete"), Command::Delete);
+    listItem(tr("&Clear All"), {}, QStringLiteral("clear"), Command::Clear);
+    listItem(tr("File &Properties"), QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("properties"),
+             Command::FileProperties);
     // Filled for the selected row as the menu opens.
-    m_trackMenu = m_listMenu->addMenu(QStringLiteral("Audio &track"));
+    m_trackMenu = m_listMenu->addMenu(tr("Audio &track"));
     m_trackMenu->setObjectName(QStringLiteral("trackMenu"));
-    m_logAction = m_listMenu->addAction(QStringLiteral("Show &log\u2026"));
+    m_logAction = m_listMenu->addAction(tr("Show &log…"));
     m_logAction->setObjectName(QStringLiteral("logAction"));
     m_triggers.push_back({m_logAction, Command::ShowLog});
     m_listMenu->addSeparator();
-    listItem(QStringLiteral("Con&vert"), QKeySequence(Qt::Key_F5), QStringLiteral("convert"),
-             Command::Convert);
-    listItem(QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), QStringLiteral("help"),
-             Command::HelpContents);
+    listItem(tr("Con&vert"), QKeySequence(Qt::Key_F5), QStringLiteral("convert"), Command::Convert);
+    listItem(tr("&Help"), QKeySequence(Qt::Key_F1), QStringLiteral("help"), Command::HelpContents);
 }
 
 void WindowCommands::setupToolbar(QToolBar *toolbar)
 {
-    const auto button = [this, toolbar](const QString &caption, const QString &iconName, Command command,
-                                        const QKeySequence &key = {}) {
+    // A tip of its own where a language says in the caption less than the tip should (German "Datei").
+    const auto button = [this, toolbar](const char *caption, const QString &iconName, Command command,
+                                        const QKeySequence &key = {}, const QString &tip = {}) {
         auto *b = new QToolButton(toolbar);
-        b->setText(caption);
+        b->setText(tr(caption));
+        const QString said = tip.isEmpty() ? b->text() : tip;
         b->setToolTip(key.isEmpty()
-                          ? caption
-                          : QStringLiteral("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
+                          ? said
+                          : QStringLiteral("%1 (%2)").arg(said, key.toString(QKeySequence::NativeText)));
         b->setIcon(icon(iconName));
         b->setIconSize(QSize(32, 32));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -149,38 +143,51 @@ void WindowCommands::setupToolbar(QToolBar *toolbar)
         b->setFixedSize(57, 52);
         toolbar->addWidget(b);
         m_toolButtons << b;
+        m_designedCaptions << QString::fromUtf8(caption);
         m_triggers.push_back({b, command});
     };
-    button(QStringLiteral("Add file"), QStringLiteral("addfile"), Command::AddFiles,
-           QKeySequence(Qt::CTRL | Qt::Key_A));
-    button(QStringLiteral("Add folder"), QStringLiteral("addfolder"), Command::AddFolder,
-           QKeySequence(Qt::CTRL | Qt::Key_F));
-    button(QStringLiteral("Delete"), QStringLiteral("delete"), Command::Delete, QKeySequence(Qt::Key_Delete));
-    button(QStringLiteral("Clear"), QStringLiteral("clear"), Command::Clear);
+    button(QT_TR_NOOP("Add file"), QStringLiteral("addfile"), Command::AddFiles,
+           QKeySequence(Qt::CTRL | Qt::Key_A), tr("Add file", "tool tip"));
+    button(QT_TR_NOOP("Add folder"), QStringLiteral("addfolder"), Command::AddFolder,
+           QKeySequence(Qt::CTRL | Qt::Key_F), tr("Add folder", "tool tip"));
+    button(QT_TR_NOOP("Delete"), QStringLiteral("delete"), Command::Delete, QKeySequence(Qt::Key_Delete));
+    button(QT_TR_NOOP("Clear"), QStringLiteral("clear"), Command::Clear);
     toolbar->addSeparator();
-    button(QStringLiteral("Convert"), QStringLiteral("convert"), Command::Convert, QKeySequence(Qt::Key_F5));
-    button(QStringLiteral("Stop"), QStringLiteral("stop"), Command::Stop, QKeySequence(Qt::Key_F8));
-    button(QStringLiteral("Pause"), QStringLiteral("pause"), Command::Pause, pauseKey());
+    button(QT_TR_NOOP("Convert"), QStringLiteral("convert"), Command::Convert, QKeySequence(Qt::Key_F5));
+    button(QT_TR_NOOP("Stop"), QStringLiteral("stop"), Command::Stop, QKeySequence(Qt::Key_F8));
+    button(QT_TR_NOOP("Pause"), QStringLiteral("pause"), Command::Pause, pauseKey());
     m_pauseButton = m_toolButtons.back();
     toolbar->addSeparator();
-    button(QStringLiteral("Settings"), QStringLiteral("settings"), Command::Settings,
+    button(QT_TR_NOOP("Settings"), QStringLiteral("settings"), Command::Settings,
            QKeySequence(Qt::CTRL | Qt::Key_S));
-    button(QStringLiteral("Help"), QStringLiteral("help"), Command::HelpContents, QKeySequence(Qt::Key_F1));
+    button(QT_TR_NOOP("Help"), QStringLiteral("help"), Command::HelpContents, QKeySequence(Qt::Key_F1));
 }
 
 void WindowCommands::fitCaptions(QFont face)
 {
-    // Captions must fit the narrow buttons; a face wider than the designed one gets a smaller size.
+    // Captions must fit the narrow buttons; a face wider than the designed one gets a smaller size. The
+    // designed captions decide it, so every language reads in one size; a translation longer than its
+    // caption widens its button instead.
+    constexpr int room = 49;
     const auto widest = [this](const QFont &font) {
         int w = 0;
-        for (QToolButton *b : std::as_const(m_toolButtons))
-            w = qMax(w, QFontMetrics(font).horizontalAdvance(b->text()));
+        for (const QString &caption : std::as_const(m_designedCaptions))
+            w = qMax(w, QFontMetrics(font).horizontalAdvance(caption));
         return w;
     };
-    while (widest(face) > 49 && face.pointSizeF() > 6)
+    while (widest(face) > room && face.pointSizeF() > 6)
         face.setPointSizeF(face.pointSizeF() - 0.5);
-    for (QToolButton *b : std::as_const(m_toolButtons))
+    const QFontMetrics metrics(face);
+    for (qsizetype i = 0; i < m_toolButtons.size(); ++i) {
+        QToolButton *b = m_toolButtons.at(i);
         b->setFont(face);
+        int needs = metrics.horizontalAdvance(b->text());
+        if (b == m_pauseButton)
+            needs = qMax(needs, metrics.horizontalAdvance(tr("Resume")));
+        const int designed = qMax(room, metrics.horizontalAdvance(m_designedCaptions.at(i)));
+        if (needs > designed)
+            b->setFixedWidth(b->width() + needs - designed);
+    }
 }
 
 void WindowCommands::connectTriggers()
@@ -233,9 +240,9 @@ void WindowCommands::showBusy(bool batchRunning, bool busy)
 
 void WindowCommands::showPaused(bool paused)
 {
-    const QString caption = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    const QString caption = paused ? tr("Resume") : tr("Pause");
     const QIcon face = icon(paused ? QStringLiteral("resume") : QStringLiteral("pause"));
-    m_pauseAction->setText(paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
+    m_pauseAction->setText(paused ? tr("&Resume") : tr("&Pause"));
     m_pauseAction->setIcon(face);
     m_pauseButton->setText(caption);
     m_pauseButton->setIcon(face);

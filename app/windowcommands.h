@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -40,6 +42,8 @@ enum class Command
 // buttons. Each item names a Command, and every item goes to one handler.
 class WindowCommands : public QObject
 {
+    Q_DECLARE_TR_FUNCTIONS(WindowCommands)
+
 public:
     using Handler = std::function<void(Command)>;
 
@@ -83,6 +87,7 @@ private:
     std::vector<Trigger> m_triggers;
     QList<QAction *> m_actions; // of the main menu
     QList<QToolButton *> m_toolButtons;
+    QStringList m_designedCaptions; // each tool button's caption in the program's own English
     QMenu *m_listMenu = nullptr;
     QMenu *m_trackMenu = nullptr;   // the selected row's audio streams
     QAction *m_logAction = nullptr; // the selected row's encoder log

@@ -24,15 +24,17 @@ int runWithWindow(int argc, char **argv)
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    const CommandLine cl = parseCommandLine(raw);
     TolvaneApplication app(argc, argv);
+    // Read once the application object speaks the person's language, which its wrong options are told in.
+    const CommandLine cl = parseCommandLine(raw);
     // Nothing is listed, handed over or saved when the line holds a wrong option.
     if (!cl.error.isEmpty()) {
         // A box nobody can see is printed as it is.
         if (!Environment::isHeadless())
             QTextStream(stderr) << "tolvane: " << cl.error << '\n';
-        Dialogs::message(nullptr, QStringLiteral("Wrong argument: ") + cl.error, QStringLiteral("Error!"),
-                         Dialogs::Icon::Error);
+        Dialogs::message(nullptr,
+                         QCoreApplication::translate("CommandLine", "Wrong argument: %1").arg(cl.error),
+                         QCoreApplication::translate("CommandLine", "Error!"), Dialogs::Icon::Error);
         return 2;
     }
     // Nobody answers an unattended run, display or not: every box takes its default and is printed.

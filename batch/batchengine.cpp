@@ -138,30 +138,27 @@ void BatchEngine::start()
     if (!cfg.samefolder && !cfg.output.isEmpty() && cfg.output == GetMusicFolder())
         QDir().mkpath(cfg.output);
     if (!QFileInfo(cfg.output).isDir() && !cfg.samefolder) {
-        Dialogs::message(nullptr,
-                         QStringLiteral("Output folder does not exists! Please select another folder."),
-                         QStringLiteral("Error!"), Dialogs::Icon::Error);
+        Dialogs::message(nullptr, tr("Output folder does not exists! Please select another folder."),
+                         tr("Error!"), Dialogs::Icon::Error);
         return;
     }
     if (m_queue.size() == 0) {
-        Dialogs::message(
-            nullptr, QStringLiteral("Conversion list is empty. Please add files before start conversion."),
-            QStringLiteral("Warning!"), Dialogs::Icon::Warning);
+        Dialogs::message(nullptr, tr("Conversion list is empty. Please add files before start conversion."),
+                         tr("Warning!"), Dialogs::Icon::Warning);
         return;
     }
     if (m_running) {
-        Dialogs::message(nullptr, QStringLiteral("Conversion already started"),
-                         QStringLiteral("Operation in progress"), Dialogs::Icon::Warning);
+        Dialogs::message(nullptr, tr("Conversion already started"), tr("Operation in progress"),
+                         Dialogs::Icon::Warning);
         return;
     }
     m_encoderPath = Environment::encoderPath();
     // Said once, rather than as a failure on every row.
     if (!QFileInfo(m_encoderPath).isFile() || !QFileInfo(m_encoderPath).isExecutable()) {
-        Dialogs::message(
-            nullptr,
-            QStringLiteral("ffmpeg was not found next to Tolvane or on PATH. Install it with your "
-                           "package manager, e.g. sudo apt install ffmpeg."),
-            QStringLiteral("Error!"), Dialogs::Icon::Error);
+        Dialogs::message(nullptr,
+                         tr("ffmpeg was not found next to Tolvane or on PATH. Install it with your "
+                            "package manager, e.g. sudo apt install ffmpeg."),
+                         tr("Error!"), Dialogs::Icon::Error);
         return;
     }
     if (encoderMissing(effectiveSettings()))
@@ -202,12 +199,11 @@ bool BatchEngine::encoderMissing(const config &c) const
         EncoderCatalog::find(m_encoderPath, encoder->second, EncoderCatalog::defaultCacheFile()) !=
             EncoderCatalog::Presence::Missing)
         return false;
-    Dialogs::message(
-        nullptr,
-        QStringLiteral("The encoder \"%1\" is missing from the ffmpeg at %2. Install the package "
-                       "\"libavcodec-extra\" and start again, or choose another format.")
-            .arg(encoder->second, m_encoderPath),
-        QStringLiteral("Error!"), Dialogs::Icon::Error);
+    Dialogs::message(nullptr,
+                     tr("The encoder \"%1\" is missing from the ffmpeg at %2. Install the package "
+                        "\"libavcodec-extra\" and start again, or choose another format.")
+                         .arg(encoder->second, m_encoderPath),
+                     tr("Error!"), Dialogs::Icon::Error);
     return true;
 }
 

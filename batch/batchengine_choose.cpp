@@ -17,8 +17,8 @@ using namespace BatchStatus;
 
 bool DialogQuestions::overwrite(const QString &)
 {
-    return Dialogs::message(nullptr, QStringLiteral("This file already exists. Overwrite?"),
-                            QStringLiteral("Confirmation"), Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
+    return Dialogs::message(nullptr, BatchEngine::tr("This file already exists. Overwrite?"),
+                            BatchEngine::tr("Confirmation"), Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
                             Dialogs::Answer::Yes) != Dialogs::Answer::No;
 }
 

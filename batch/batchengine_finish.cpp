@@ -178,29 +178,29 @@ void BatchEngine::showProgress()
         for (int i = qMax(0, nextPosition()); i < m_queue.size(); ++i)
             remainingMedia += qMax<qint64>(0, m_queue.at(i).durationMs);
     }
-    QString text = QStringLiteral("%1 of %2 files done").arg(finished).arg(total);
+    QString text = tr("%1 of %n files done", nullptr, total).arg(finished);
     if (m_tally.failed > 0)
-        text += QStringLiteral(", %1 failed").arg(m_tally.failed);
+        text += tr(", %1 failed").arg(m_tally.failed);
     // Media time converted per second of work so far; only a guess after a little work.
     const qint64 elapsed = workedMsecs();
     const qint64 converted = m_tally.doneMedia + runningMedia;
     if (elapsed >= estimateAfterMsecs && converted > 0)
-        text += QStringLiteral(", %1 left").arg(clockText(remainingMedia * elapsed / converted));
+        text += tr(", %1 left").arg(clockText(remainingMedia * elapsed / converted));
     // The bars stay where they are; the line says why nothing moves.
-    Q_EMIT progressChanged(m_percent, m_paused ? QStringLiteral("Paused") : text);
+    Q_EMIT progressChanged(m_percent, m_paused ? tr("Paused") : text);
 }
 
 void BatchEngine::end()
 {
     if (m_writingAlbums || writeAlbumTags())
         return;
-    QString summary = QStringLiteral("%1 converted, %2 failed").arg(m_tally.done).arg(m_tally.failed);
+    QString summary = tr("%1 converted, %2 failed").arg(m_tally.done).arg(m_tally.failed);
     if (m_tally.stopped > 0)
-        summary += QStringLiteral(", %1 stopped").arg(m_tally.stopped);
+        summary += tr(", %1 stopped").arg(m_tally.stopped);
     if (m_tally.skipped > 0)
-        summary += QStringLiteral(", %1 skipped").arg(m_tally.skipped);
+        summary += tr(", %1 skipped").arg(m_tally.skipped);
     m_percent = 0;
-    m_summary = summary + QStringLiteral(" in ") + clockText(workedMsecs());
+    m_summary = tr("%1 in %2").arg(summary, clockText(workedMsecs()));
     m_running = false;
     if (std::exchange(m_paused, false)) {
         m_pausedBySignal = false;

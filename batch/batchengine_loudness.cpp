@@ -538,7 +538,7 @@ bool BatchEngine::writeAlbumTags()
     if (m_albums.empty() || m_stop)
         return false;
     m_writingAlbums = true;
-    Q_EMIT progressChanged(100, QStringLiteral("Writing album tags..."));
+    Q_EMIT progressChanged(100, tr("Writing album tags..."));
     auto albums = std::make_shared<std::map<QString, std::vector<AlbumMember>>>(std::exchange(m_albums, {}));
     auto stop = m_albumStop;
     *stop = false;

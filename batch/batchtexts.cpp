@@ -8,6 +8,7 @@
 #include "settings/config.h"
 #include "settings/options.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -45,8 +46,9 @@ QString saveFilterFor(const QString &extension)
 {
     const qsizetype format = Options::formatExtensions().indexOf(extension);
     if (format >= 0)
-        return Options::saveFilters().at(format);
-    return extension.toUpper() + QStringLiteral(" files (*.%1)|*.%1").arg(extension);
+        return Options::shown({Options::saveFilters().at(format)}).constFirst();
+    return QCoreApplication::translate("BatchTexts", "%1 files (*.%2)|*.%2")
+        .arg(extension.toUpper(), extension);
 }
 
 NamePattern::Fields nameFields(const QString &infile, const SourceAudio &source)

@@ -294,8 +294,8 @@ void ConversionQueue::readPlaylist(const QString &playlist)
             // As from a file dialog: a file of a type the list does not know by name gets in for its sound.
             enqueue(entry.path, !ListTexts::isAcceptedName(entry.path));
         } catch (const std::exception &) {
-            Dialogs::message(nullptr, QStringLiteral("Could not add file: ") + entry.path,
-                             QStringLiteral("Error!"), Dialogs::Icon::Error);
+            Dialogs::message(nullptr, tr("Could not add file: %1").arg(entry.path), tr("Error!"),
+                             Dialogs::Icon::Error);
         }
     }
 }
@@ -376,8 +376,8 @@ void ConversionQueue::FindFiles(const QString &folder, bool subfolders, const QS
             try {
                 enqueue(dir + name, false, subfolderOf(folder, base));
             } catch (const std::exception &) {
-                Dialogs::message(nullptr, QStringLiteral("Could not add file: ") + dir + name,
-                                 QStringLiteral("Error!"), Dialogs::Icon::Error);
+                Dialogs::message(nullptr, tr("Could not add file: %1").arg(dir + name), tr("Error!"),
+                                 Dialogs::Icon::Error);
             }
         } else if (ListTexts::isAcceptedName(name) || !entry.present) {
             // An entry that cannot be reached at all may be a folder full of videos.

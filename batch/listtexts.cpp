@@ -1,5 +1,6 @@
 #include "listtexts.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace ListTexts {
@@ -101,7 +102,8 @@ QString trackCaption(int number, const QString &language, const QString &codec, 
 {
     QStringList parts{language, codec};
     if (channels > 0)
-        parts << (channels == 1 ? QStringLiteral("1 channel") : QStringLiteral("%1 channels").arg(channels));
+        parts << (channels == 1 ? QCoreApplication::translate("ListTexts", "1 channel")
+                                : QCoreApplication::translate("ListTexts", "%n channels", nullptr, channels));
     parts << title.simplified();
     parts.removeAll(QString());
     return QStringLiteral("%1: ").arg(number) + parts.join(QStringLiteral(" \u00b7 "));
@@ -120,26 +122,41 @@ QString duration(qint64 milliseconds)
 
 QString addFilesFilter()
 {
+    // A kind's name, the patterns its name shows and the patterns it takes.
+    static const char *const kinds[][3] = {
+        {QT_TRANSLATE_NOOP("ListTexts", "AVI Files"), "*.avi", "*.avi"},
+        {QT_TRANSLATE_NOOP("ListTexts", "DivX Files"), "*.div,*.divx", "*.div;*.divx"},
+        {QT_TRANSLATE_NOOP("ListTexts", "MPEG Files"), "*.mpg,*.mpeg,*.m4v", "*.mpg;*.mpeg;*.m4v"},
+        {QT_TRANSLATE_NOOP("ListTexts", "Windows Media Video"), "*.wmv,*.asf", "*.wmv;*.asf"},
+        {QT_TRANSLATE_NOOP("ListTexts", "Matroska Files"), "*.mkv", "*.mkv; "},
+        {QT_TRANSLATE_NOOP("ListTexts", "VideoCD Files"), "*.dat", "*.dat"},
+        {QT_TRANSLATE_NOOP("ListTexts", "QuickTime Files"), "*.mov", "*.mov"},
+        {QT_TRANSLATE_NOOP("ListTexts", "MPEG-4 Files"), "*.mp4,*.3gp,*.3g2", "*.mp4;*.3gp;*.3g2"},
+        {QT_TRANSLATE_NOOP("ListTexts", "WebM Files"), "*.webm", "*.webm"},
+        {QT_TRANSLATE_NOOP("ListTexts", "MPEG Transport Streams"), "*.ts,*.m2ts,*.mts", "*.ts;*.m2ts;*.mts"},
+        {QT_TRANSLATE_NOOP("ListTexts", "Flash Video"), "*.flv,*.f4v", "*.flv;*.f4v"},
+        {QT_TRANSLATE_NOOP("ListTexts", "DVD Video"), "*.vob", "*.vob"},
+        {QT_TRANSLATE_NOOP("ListTexts", "Ogg Video"), "*.ogv,*.ogm", "*.ogv;*.ogm"},
+        {QT_TRANSLATE_NOOP("ListTexts", "RealMedia Files"), "*.rm,*.rmvb", "*.rm;*.rmvb"},
+        {QT_TRANSLATE_NOOP("ListTexts", "MXF and NUT Files"), "*.mxf,*.nut", "*.mxf;*.nut"},
+        {QT_TRANSLATE_NOOP("ListTexts", "Audio Files"),
+         "*.m4a,*.mka,*.opus,*.oga,*.ogg,*.flac,*.wav,*.mp3,*.mp2,*.aac,*.ac3,*.wma",
+         "*.m4a;*.mka;*.opus;*.oga;*.ogg;*.flac;*.wav;*.mp3;*.mp2;*.aac;*.ac3;*.wma"},
+        {QT_TRANSLATE_NOOP("ListTexts", "All files"), "*", "*"},
+    };
     QStringList all;
     for (const char *e : videoExtensions)
         all << QStringLiteral("*.") + QLatin1String(e);
     for (const char *e : audioExtensions)
         all << QStringLiteral("*.") + QLatin1String(e);
-    return QStringLiteral("Video Files |") + all.join(QLatin1Char(';')) + QLatin1Char('|') +
-           QStringLiteral(
-               "AVI Files (*.avi)|*.avi|DivX Files (*.div,*.divx)|*.div;*.divx|MPEG Files "
-               "(*.mpg,*.mpeg,*.m4v)|*.mpg;*.mpeg;*.m4v|Windows Media Video (*.wmv,*.asf)|*.wmv;*.asf|"
-               "Matroska Files (*.mkv)|*.mkv; |VideoCD Files (*.dat)|*.dat|QuickTime Files (*.mov)|*.mov|"
-               "MPEG-4 Files (*.mp4,*.3gp,*.3g2)|*.mp4;*.3gp;*.3g2|WebM Files (*.webm)|*.webm|"
-               "MPEG Transport Streams (*.ts,*.m2ts,*.mts)|*.ts;*.m2ts;*.mts|Flash Video "
-               "(*.flv,*.f4v)|*.flv;*.f4v|"
-               "DVD Video (*.vob)|*.vob|Ogg Video (*.ogv,*.ogm)|*.ogv;*.ogm|RealMedia Files "
-               "(*.rm,*.rmvb)|*.rm;*.rmvb|"
-               "MXF and NUT Files (*.mxf,*.nut)|*.mxf;*.nut|Audio Files "
-               "(*.m4a,*.mka,*.opus,*.oga,*.ogg,*.flac,"
-               "*.wav,*.mp3,*.mp2,*.aac,*.ac3,*.wma)|*.m4a;*.mka;*.opus;*.oga;*.ogg;*.flac;*.wav;*.mp3;*.mp2;"
-               "*.aac;"
-               "*.ac3;*.wma|All files (*)|*");
+    QStringList parts{QCoreApplication::translate("ListTexts", "Video Files") + QLatin1Char(' '),
+                      all.join(QLatin1Char(';'))};
+    for (const auto &[name, named, patterns] : kinds) {
+        parts << QStringLiteral("%1 (%2)").arg(QCoreApplication::translate("ListTexts", name),
+                                               QLatin1String(named))
+              << QLatin1String(patterns);
+    }
+    return parts.join(QLatin1Char('|'));
 }
 
 } // namespace ListTexts

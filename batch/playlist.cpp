@@ -3,6 +3,7 @@
 #include "inputpaths.h"
 #include "listtexts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -216,16 +217,21 @@ Written write(const std::vector<Item> &items)
 
 QString dialogFilter()
 {
-    return QStringLiteral("Playlists (*.m3u8,*.m3u)|*.m3u8;*.m3u");
+    return QCoreApplication::translate("Playlist", "Playlists") +
+           QStringLiteral(" (*.m3u8,*.m3u)|*.m3u8;*.m3u");
 }
 
 QString leftOutText(int count)
 {
-    return count == 1 ? QStringLiteral("1 file was left out of the playlist: its name holds a line break, "
-                                       "which a line of a playlist cannot hold.")
-                      : QStringLiteral("%1 files were left out of the playlist: their names hold a line "
-                                       "break, which a line of a playlist cannot hold.")
-                            .arg(count);
+    // English has its singular in a text of its own; %n gives each language its plural forms.
+    return count == 1
+               ? QCoreApplication::translate("Playlist",
+                                             "1 file was left out of the playlist: its name holds a "
+                                             "line break, which a line of a playlist cannot hold.")
+               : QCoreApplication::translate("Playlist",
+                                             "%n files were left out of the playlist: their names hold "
+                                             "a line break, which a line of a playlist cannot hold.",
+                                             nullptr, count);
 }
 
 } // namespace Playlist

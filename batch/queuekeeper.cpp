@@ -204,55 +204,57 @@ QueueKeeper::~QueueKeeper()
         ::close(m_lockFd);
 }
 
-QString QueueKeeper::setAside(const QString &why)
+QString QueueKeeper::setAside(const QString &why, bool *done)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; OutputFile::entryExists(aside); ++n)
         aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) != 0)
-        return QStringLiteral("The kept list %1 and could not be set aside (%2); the list is not kept.")
+    *done = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) == 0;
+    if (!*done)
+        return tr("The kept list %1 and could not be set aside (%2); the list is not kept.")
             .arg(why, errorText(errno));
-    return QStringLiteral("The kept list %1; it was set aside as %2.").arg(why, aside);
+    return tr("The kept list %1; it was set aside as %2.").arg(why, aside);
 }
 
 QString QueueKeeper::open()
 {
     if (!QDir().mkpath(m_folder))
-        return QStringLiteral("The list is not kept: the folder %1 could not be made.").arg(m_folder);
+        return tr("The list is not kept: the folder %1 could not be made.").arg(m_folder);
     const QByteArray lockName = QFile::encodeName(m_path + QStringLiteral(".lock"));
     m_lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd < 0)
-        return QStringLiteral("The list is not kept: %1.").arg(errorText(errno));
+        return tr("The list is not kept: %1.").arg(errorText(errno));
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         ::close(m_lockFd);
         m_lockFd = -1;
-        return QStringLiteral("The list is not kept: another Tolvane window keeps its own.");
+        return tr("The list is not kept: another Tolvane window keeps its own.");
     }
 
     QStringList told;
+    bool setAsideDone = true;
     std::optional<QueueState::Restored> restored;
     struct stat st;
     const QByteArray pathName = QFile::encodeName(m_path);
     if (::lstat(pathName.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            told << setAside(QStringLiteral("is not a file"));
+            told << setAside(tr("is not a file"), &setAsideDone);
         } else if (st.st_size > largestJournal) {
-            told << setAside(QStringLiteral("is too large to be one"));
+            told << setAside(tr("is too large to be one"), &setAsideDone);
         } else {
             QFile file(m_path);
             if (!file.open(QIODevice::ReadOnly)) {
-                told << setAside(QStringLiteral("could not be read (%1)").arg(file.errorString()));
+                told << setAside(tr("could not be read (%1)").arg(file.errorString()), &setAsideDone);
             } else {
                 const QByteArray journal = file.readAll();
                 file.close();
                 restored = QueueState::replay(journal);
                 if (!restored)
-                    told << setAside(QStringLiteral("is not one Tolvane can read"));
+                    told << setAside(tr("is not one Tolvane can read"), &setAsideDone);
             }
         }
     }
-    if (!told.isEmpty() && told.constLast().endsWith(QLatin1String("is not kept.")))
+    if (!setAsideDone)
         return told.join(QLatin1Char(' '));
 
     if (restored) {
@@ -278,16 +280,15 @@ QString QueueKeeper::open()
             self,
             [self, why] {
                 if (self)
-                    Q_EMIT self->failed(QStringLiteral("The list is no longer kept: ") + why);
+                    Q_EMIT self->failed(tr("The list is no longer kept: %1").arg(why));
             },
             Qt::QueuedConnection);
     });
     writeAfresh();
     follow();
     if (m_restored > 0)
-        told << (m_restored == 1
-                     ? QStringLiteral("1 file came back from the last session.")
-                     : QStringLiteral("%1 files came back from the last session.").arg(m_restored));
+        told << (m_restored == 1 ? tr("1 file came back from the last session.")
+                                 : tr("%n files came back from the last session.", nullptr, m_restored));
     return told.join(QLatin1Char(' '));
 }
 

@@ -45,7 +45,8 @@ private:
     void append(const QByteArray &record);
     void writeAfresh(bool closed = false);
     void recordChange(int id);
-    QString setAside(const QString &why);
+    // Renames the journal aside; says so, and whether it was, in *done.
+    QString setAside(const QString &why, bool *done);
 
     ConversionQueue &m_queue;
     QString m_folder;

@@ -6,6 +6,7 @@
 #include "platform/exception.h"
 #include "platform/launcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,7 +35,7 @@ void OpenHelpFile(const QString &path)
 {
     // The path goes to the opener as a file, so blanks in the folder need no quoting.
     if (!QFileInfo(path).isFile() || !Launcher::open(path))
-        throw Exception(QStringLiteral("Unable to open help file ") + path);
+        throw Exception(QCoreApplication::translate("Help", "Unable to open help file %1").arg(path));
 }
 
 void openHelp()

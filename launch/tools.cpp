@@ -8,6 +8,7 @@
 #include "platform/launcher.h"
 #include "settings/store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,7 +17,7 @@ namespace {
 CompanionTool tool(const char *caption, const char *keyRoot, const char *id)
 {
     const QString name = QLatin1String(id);
-    return {QLatin1String(caption),
+    return {QCoreApplication::translate("CompanionTool", caption),
             QLatin1String(keyRoot) + QStringLiteral("\\Morvexa\\") + name + QStringLiteral("\\Settings"),
             name + Environment::executableSuffix(), QString(), Links::productPageUrl(name)};
 }
@@ -37,10 +38,13 @@ QString findIgnoringCase(const QDir &dir, const QString &name, QDir::Filters fil
 const QList<CompanionTool> &companionTools()
 {
     static const QList<CompanionTool> tools{
-        tool("Audio Converter", "Software", "sarnic"),    tool("CD Ripper", "Software", "ripvane"),
-        tool("Audio Editor", "SOFTWARE", "wavelor"),      tool("Tag Editor", "Software", "tagmire"),
-        tool("Audio Joiner", "SOFTWARE", "splicet"),      tool("Sound Recorder", "Software", "recorra"),
-        tool("Volume Normalizer", "Software", "levelin"),
+        tool(QT_TRANSLATE_NOOP("CompanionTool", "Audio Converter"), "Software", "sarnic"),
+        tool(QT_TRANSLATE_NOOP("CompanionTool", "CD Ripper"), "Software", "ripvane"),
+        tool(QT_TRANSLATE_NOOP("CompanionTool", "Audio Editor"), "SOFTWARE", "wavelor"),
+        tool(QT_TRANSLATE_NOOP("CompanionTool", "Tag Editor"), "Software", "tagmire"),
+        tool(QT_TRANSLATE_NOOP("CompanionTool", "Audio Joiner"), "SOFTWARE", "splicet"),
+        tool(QT_TRANSLATE_NOOP("CompanionTool", "Sound Recorder"), "Software", "recorra"),
+        tool(QT_TRANSLATE_NOOP("CompanionTool", "Volume Normalizer"), "Software", "levelin"),
     };
     return tools;
 }
@@ -87,7 +91,8 @@ void RunCompanionTool(const QString &key, const QString &exeName, const QString 
     if (folder.isEmpty()) {
         Dialogs::message(
             nullptr,
-            QStringLiteral("Component not installed.\r\nPlease download and install it from our site."),
+            QCoreApplication::translate(
+                "CompanionTool", "Component not installed.\r\nPlease download and install it from our site."),
             QLatin1String(BuildInfo::productName), Dialogs::Icon::None);
         Launcher::open(page);
         return;

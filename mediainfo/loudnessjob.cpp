@@ -13,23 +13,23 @@ namespace {
 QString loudnessLine(const FileMeasure &measure)
 {
     if (!measure.failure.isEmpty())
-        return QStringLiteral("Loudness not measured: %1").arg(measure.failure.simplified());
+        return LoudnessJob::tr("Loudness not measured: %1").arg(measure.failure.simplified());
     if (measure.meters.empty() || !measure.meters.front().isValid())
-        return QStringLiteral("Loudness not measured: the audio's format cannot be measured");
+        return LoudnessJob::tr("Loudness not measured: the audio's format cannot be measured");
     const LoudnessMeter &meter = measure.meters.front();
     const double lufs = meter.integrated();
     // The gating leaves nothing of silence, nor of audio shorter than one 400 ms block.
     if (!std::isfinite(lufs))
-        return QStringLiteral("Integrated loudness: silent or too short to measure");
+        return LoudnessJob::tr("Integrated loudness: silent or too short to measure");
     const double peak = meter.peak();
     const QString peakText =
         peak > 0 ? QString::number(20 * std::log10(peak), 'f', 2) : QStringLiteral("-inf");
     // A narrow window wraps the line between its figures, never inside one.
     const auto figure = [](QString text) { return text.replace(u' ', QChar::Nbsp); };
-    return figure(QStringLiteral("Integrated loudness: %1 LUFS").arg(QString::number(lufs, 'f', 2))) +
-           QStringLiteral("   ") + figure(QStringLiteral("True peak: %1 dBTP").arg(peakText)) +
+    return figure(LoudnessJob::tr("Integrated loudness: %1 LUFS").arg(QString::number(lufs, 'f', 2))) +
+           QStringLiteral("   ") + figure(LoudnessJob::tr("True peak: %1 dBTP").arg(peakText)) +
            QStringLiteral("   ") +
-           figure(QStringLiteral("Loudness range: %1 LU").arg(QString::number(meter.range(), 'f', 1)));
+           figure(LoudnessJob::tr("Loudness range: %1 LU").arg(QString::number(meter.range(), 'f', 1)));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TFileInfo::TFileInfo(QWidget *mainWindow)
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_mainWindow(mainWindow)
 {
-    setWindowTitle(QStringLiteral("File Properties"));
+    setWindowTitle(tr("File Properties"));
     setWindowIcon(propertiesIcon());
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
@@ -126,7 +126,7 @@ void TFileInfo::setfilename(const QString &FileName)
     m_channels = source.channels > 0 ? unsigned(source.channels) : 2;
     m_sampleRate = source.sampleRate > 0 ? static_cast<unsigned long>(source.sampleRate) : 48000;
     m_measureButton->setEnabled(source.hasAudio);
-    m_measureButton->setToolTip(source.hasAudio ? QString() : QStringLiteral("The file has no audio"));
+    m_measureButton->setToolTip(source.hasAudio ? QString() : tr("The file has no audio"));
 }
 
 void TFileInfo::hideEvent(QHideEvent *event)
@@ -181,7 +181,7 @@ void TFileInfo::stopMeasuring()
 
 void TFileInfo::showMeasuring(bool running)
 {
-    m_measureButton->setText(running ? QStringLiteral("&Stop") : QStringLiteral("&Measure loudness"));
+    m_measureButton->setText(running ? tr("&Stop") : tr("&Measure loudness"));
     // Busy until the encoder first says where it is.
     m_measureProgress->setRange(0, 0);
     m_measureProgress->setVisible(running);

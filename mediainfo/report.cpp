@@ -4,6 +4,8 @@
 #include "mediainfolib.h"
 #include "mediavalue.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -27,7 +29,50 @@ QString number(qint64 value)
     return QString::number(value);
 }
 
-QString audioSection(const AudioFacts &audio);
+// A label of the page in the person's language.
+QString label(const char *text)
+{
+    return QCoreApplication::translate("FileProperties", text);
+}
+
+const char *const formatLabel = QT_TRANSLATE_NOOP("FileProperties", "Format:");
+const char *const sampleRateLabel = QT_TRANSLATE_NOOP("FileProperties", "Sample Rate:");
+const char *const channelsLabel = QT_TRANSLATE_NOOP("FileProperties", "Channels:");
+const char *const bitrateLabel = QT_TRANSLATE_NOOP("FileProperties", "Bitrate:");
+const char *const titleLabel = QT_TRANSLATE_NOOP("FileProperties", "Title:");
+const char *const copyrightLabel = QT_TRANSLATE_NOOP("FileProperties", "Copyright:");
+const char *const genreLabel = QT_TRANSLATE_NOOP("FileProperties", "Genre:");
+
+// A row of a block: its values start in one column, 18 characters after the indent in the streams and
+// 10 in the metadata, further where a translated label is longer.
+QString row(const char *text, qsizetype width)
+{
+    return QStringLiteral("  ") + label(text).leftJustified(width);
+}
+
+qsizetype widest(std::initializer_list<const char *> texts, qsizetype least)
+{
+    qsizetype width = least;
+    for (const char *t : texts)
+        width = qMax(width, label(t).size());
+    return width;
+}
+
+qsizetype streamWidth()
+{
+    return widest({formatLabel, sampleRateLabel, channelsLabel, bitrateLabel}, 18);
+}
+
+QString audioSection(const AudioFacts &audio)
+{
+    const qsizetype width = streamWidth();
+    return QStringLiteral("<fieldset align=\"center\"><legend>") +
+           label(QT_TRANSLATE_NOOP("FileProperties", "Audio Stream:")) + QStringLiteral("</legend><pre>") +
+           row(formatLabel, width) + text(audio.codec) + lineBreak + row(sampleRateLabel, width) +
+           number(audio.samplingRate) + lineBreak + row(channelsLabel, width) + number(audio.channels) +
+           lineBreak + row(bitrateLabel, width) + number(kbpsFigure(audio.bitRate)) +
+           QStringLiteral(" kbps") + QStringLiteral("</pre></fieldset>");
+}
 
 } // namespace
 
@@ -39,18 +84,6 @@ qint64 kbpsFigure(double bitsPerSecond)
     return std::fabs(figure) < 1e15 ? qint64(figure) : 0;
 }
 
-namespace {
-QString audioSection(const AudioFacts &audio)
-{
-    return QStringLiteral("<fieldset align=\"center\"><legend>Audio Stream:</legend><pre>") +
-           QStringLiteral("  Format:           ") + text(audio.codec) + lineBreak +
-           QStringLiteral("  Sample Rate:      ") + number(audio.samplingRate) + lineBreak +
-           QStringLiteral("  Channels:         ") + number(audio.channels) + lineBreak +
-           QStringLiteral("  Bitrate:          ") + number(kbpsFigure(audio.bitRate)) +
-           QStringLiteral(" kbps") + QStringLiteral("</pre></fieldset>");
-}
-} // namespace
-
 QString composeReport(const QString &FileName, const ReportFacts &facts)
 {
     QString page;
@@ -58,10 +91,11 @@ QString composeReport(const QString &FileName, const ReportFacts &facts)
     page += text(FileName);
     page += QStringLiteral("</p>");
 
-    page += QStringLiteral("<fieldset align=\"center\"><legend>Video Stream:</legend><pre>");
-    page += QStringLiteral("  Format:           ") + text(facts.videoCodec) + lineBreak;
-    page += QStringLiteral("  Bitrate:          ") + number(kbpsFigure(facts.videoBitRate)) +
-            QStringLiteral(" kbps");
+    const qsizetype width = streamWidth();
+    page += QStringLiteral("<fieldset align=\"center\"><legend>") +
+            label(QT_TRANSLATE_NOOP("FileProperties", "Video Stream:")) + QStringLiteral("</legend><pre>");
+    page += row(formatLabel, width) + text(facts.videoCodec) + lineBreak;
+    page += row(bitrateLabel, width) + number(kbpsFigure(facts.videoBitRate)) + QStringLiteral(" kbps");
     page += QStringLiteral("</pre></fieldset>");
 
     page +=
@@ -69,10 +103,12 @@ QString composeReport(const QString &FileName, const ReportFacts &facts)
     for (const AudioFacts &audio : facts.moreAudio)
         page += audioSection(audio);
 
-    page += QStringLiteral("<fieldset align=\"center\"><legend>Metadata</legend><pre>");
-    page += QStringLiteral("  Title:    ") + text(facts.title) + lineBreak;
-    page += QStringLiteral("  Copyright:") + text(facts.copyright) + lineBreak;
-    page += QStringLiteral("  Genre:    ") + text(facts.genre);
+    const qsizetype metadataWidth = widest({titleLabel, copyrightLabel, genreLabel}, 10);
+    page += QStringLiteral("<fieldset align=\"center\"><legend>") +
+            label(QT_TRANSLATE_NOOP("FileProperties", "Metadata")) + QStringLiteral("</legend><pre>");
+    page += row(titleLabel, metadataWidth) + text(facts.title) + lineBreak;
+    page += row(copyrightLabel, metadataWidth) + text(facts.copyright) + lineBreak;
+    page += row(genreLabel, metadataWidth) + text(facts.genre);
     page += QStringLiteral("</pre></fieldset>");
 
     page += QStringLiteral("</body></html>");

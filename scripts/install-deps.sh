@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libmediainfo-dev mediainfo
   libebur128-dev libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   ffmpeg

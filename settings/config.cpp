@@ -4,6 +4,7 @@
 #include "platform/environment.h"
 #include "store.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -39,10 +40,12 @@ auto numberWithin(double lowest, double highest)
         static const QRegularExpression decimal(
             QStringLiteral("^\\s*[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\s*$"));
         if (!decimal.match(*text).hasMatch())
-            throw EStoreError(QStringLiteral("Invalid data type for '%1'").arg(name));
+            throw EStoreError(
+                QCoreApplication::translate("Settings", "Invalid data type for '%1'").arg(name));
         const double value = text->trimmed().toDouble();
         if (!(value >= lowest && value <= highest))
-            throw EStoreError(QStringLiteral("Failed to get data for '%1'").arg(name));
+            throw EStoreError(
+                QCoreApplication::translate("Settings", "Failed to get data for '%1'").arg(name));
         return value;
     };
 }
@@ -53,7 +56,8 @@ auto integerWithin(int lowest, int highest)
     return [lowest, highest](const SettingsStore &store, const QString &name) -> std::optional<qint32> {
         const std::optional<qint32> value = readInteger(store, name);
         if (value && (*value < lowest || *value > highest))
-            throw EStoreError(QStringLiteral("Failed to get data for '%1'").arg(name));
+            throw EStoreError(
+                QCoreApplication::translate("Settings", "Failed to get data for '%1'").arg(name));
         return value;
     };
 }
@@ -207,7 +211,8 @@ void SaveConfig(SettingsStore &store, config c)
     put(QStringLiteral("keeplist"), flagText(c.keeplist));
     // The file is replaced as a whole, so a failure leaves the old one intact.
     if (!store.flush())
-        throw EStoreError(QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("path")));
+        throw EStoreError(QCoreApplication::translate("Settings", "Failed to set data for '%1'")
+                              .arg(QStringLiteral("path")));
 }
 
 void SaveConfig(config c)

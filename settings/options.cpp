@@ -1,18 +1,20 @@
 #include "options.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 namespace Options {
 
 const QStringList &formatNames()
 {
-    static const QStringList list{QStringLiteral("MP3 - Lame MP3 Encoder"),
-                                  QStringLiteral("WAV - WAV PCM Encoder"),
-                                  QStringLiteral("AAC - Advanced Audio Coding (.m4a)"),
-                                  QStringLiteral("Opus (.opus)"),
-                                  QStringLiteral("FLAC - Free Lossless Audio Codec (.flac)"),
-                                  QStringLiteral("Ogg Vorbis (.ogg)"),
-                                  QStringLiteral("Original audio - no re-encoding")};
+    static const QStringList list{
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "MP3 - Lame MP3 Encoder")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "WAV - WAV PCM Encoder")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "AAC - Advanced Audio Coding (.m4a)")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "Opus (.opus)")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "FLAC - Free Lossless Audio Codec (.flac)")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "Ogg Vorbis (.ogg)")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "Original audio - no re-encoding"))};
     return list;
 }
 
@@ -44,13 +46,14 @@ const QList<int> &loudnessTargets()
 
 const QStringList &saveFilters()
 {
-    static const QStringList list{QStringLiteral("MP3 files (*.mp3)|*.mp3"),
-                                  QStringLiteral("WAV files (*.wav)|*.wav"),
-                                  QStringLiteral("M4A files (*.m4a)|*.m4a"),
-                                  QStringLiteral("Opus files (*.opus)|*.opus"),
-                                  QStringLiteral("FLAC files (*.flac)|*.flac"),
-                                  QStringLiteral("Ogg Vorbis files (*.ogg)|*.ogg"),
-                                  QStringLiteral("All files (*)|*")};
+    static const QStringList list{
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "MP3 files (*.mp3)|*.mp3")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "WAV files (*.wav)|*.wav")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "M4A files (*.m4a)|*.m4a")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "Opus files (*.opus)|*.opus")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "FLAC files (*.flac)|*.flac")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "Ogg Vorbis files (*.ogg)|*.ogg")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "All files (*)|*"))};
     return list;
 }
 
@@ -64,7 +67,8 @@ const QStringList &sampleRates()
 
 const QStringList &channelModes()
 {
-    static const QStringList list{QStringLiteral("Mono"), QStringLiteral("Stereo")};
+    static const QStringList list{QStringLiteral(QT_TRANSLATE_NOOP("Options", "Mono")),
+                                  QStringLiteral(QT_TRANSLATE_NOOP("Options", "Stereo"))};
     return list;
 }
 
@@ -86,7 +90,7 @@ QStringList numbers(int from, int to, int step)
         list << QString::number(n);
     return list;
 }
-const QString keepText = QStringLiteral("keep");
+const QString keepText = QStringLiteral(QT_TRANSLATE_NOOP("Options", "keep"));
 } // namespace
 
 const QStringList &keepSampleRates()
@@ -115,11 +119,11 @@ const QStringList &keepChannelModes()
 const QStringList &mp3VbrQualities()
 {
     static const QStringList list = [] {
-        QStringList l{QStringLiteral("Off (constant bitrate)")};
-        for (int v = 0; v <= 9; ++v)
-            l << QStringLiteral("V%1").arg(v) + (v == 0   ? QStringLiteral(" (best)")
-                                                 : v == 9 ? QStringLiteral(" (smallest)")
-                                                          : QString());
+        QStringList l{QStringLiteral(QT_TRANSLATE_NOOP("Options", "Off (constant bitrate)"))};
+        l << QStringLiteral(QT_TRANSLATE_NOOP("Options", "V0 (best)"));
+        for (int v = 1; v <= 8; ++v)
+            l << QStringLiteral("V%1").arg(v);
+        l << QStringLiteral(QT_TRANSLATE_NOOP("Options", "V9 (smallest)"));
         return l;
     }();
     return list;
@@ -157,22 +161,36 @@ const QStringList &vorbisQualities()
 
 const QStringList &coverChoices()
 {
-    static const QStringList list{QStringLiteral("None"), QStringLiteral("Picture in the video file"),
-                                  QStringLiteral("Picture in the video file, else a frame from the video")};
+    static const QStringList list{QStringLiteral(QT_TRANSLATE_NOOP("Options", "None")),
+                                  QStringLiteral(QT_TRANSLATE_NOOP("Options", "Picture in the video file")),
+                                  QStringLiteral(QT_TRANSLATE_NOOP(
+                                      "Options", "Picture in the video file, else a frame from the video"))};
     return list;
 }
 
 const QStringList &trackChoices()
 {
-    static const QStringList list{QStringLiteral("Default track"), QStringLiteral("Preferred languages"),
-                                  QStringLiteral("Every track to its own file")};
+    static const QStringList list{
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "Default track")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "Preferred languages")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Options", "Every track to its own file"))};
     return list;
 }
 
 const QStringList &existingPolicies()
 {
-    static const QStringList list{QStringLiteral("Overwrite"), QStringLiteral("Skip the file"),
-                                  QStringLiteral("Keep both (add a number)")};
+    static const QStringList list{QStringLiteral(QT_TRANSLATE_NOOP("Options", "Overwrite")),
+                                  QStringLiteral(QT_TRANSLATE_NOOP("Options", "Skip the file")),
+                                  QStringLiteral(QT_TRANSLATE_NOOP("Options", "Keep both (add a number)"))};
+    return list;
+}
+
+QStringList shown(const QStringList &entries)
+{
+    QStringList list;
+    list.reserve(entries.size());
+    for (const QString &entry : entries)
+        list << QCoreApplication::translate("Options", entry.toUtf8().constData());
     return list;
 }
 

@@ -42,6 +42,9 @@ const QStringList &trackChoices(); // "Default track", "Preferred languages", "E
 // "Overwrite", "Skip the file", "Keep both (add a number)"
 const QStringList &existingPolicies();
 
+// The entries as a person reads them, in their language; the lists above stay as the program uses them.
+QStringList shown(const QStringList &entries);
+
 // How many files may be converted at once: 1 up to the processor cores, at least 1 to 4.
 int maximumJobs();
 // A stored count outside 1..maximumJobs() means 1.

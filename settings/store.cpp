@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,9 +34,11 @@ StoredFile readStoredFile(const QString &path)
         return {};
     // A folder, a pipe or a device in the file's place is nothing we could read or should replace.
     if (!info.isFile())
-        return {StoredFile::State::Unreadable, {}, QStringLiteral("it is not a file")};
+        return {
+            StoredFile::State::Unreadable, {}, QCoreApplication::translate("Settings", "it is not a file")};
     if (info.size() > largestFile)
-        return {StoredFile::State::Unreadable, {}, QStringLiteral("it is too large")};
+        return {
+            StoredFile::State::Unreadable, {}, QCoreApplication::translate("Settings", "it is too large")};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {StoredFile::State::Unreadable, {}, file.errorString()};
@@ -57,7 +60,8 @@ FileSettingsStore::FileSettingsStore(QString filePath) : m_filePath(std::move(fi
 {
     const StoredFile stored = readStoredFile(m_filePath);
     if (stored.state == StoredFile::State::Unreadable)
-        m_readError = QStringLiteral("Cannot read the settings file '%1' (%2); it is left unchanged")
+        m_readError = QCoreApplication::translate(
+                          "Settings", "Cannot read the settings file '%1' (%2); it is left unchanged")
                           .arg(QDir::toNativeSeparators(m_filePath), stored.reason);
     else
         m_document = IniDocument::parse(stored.text);
@@ -159,11 +163,11 @@ std::optional<qint32> readInteger(const SettingsStore &store, const QString &nam
         return std::nullopt;
     static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
     if (!decimal.match(*text).hasMatch())
-        throw EStoreError(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw EStoreError(QCoreApplication::translate("Settings", "Invalid data type for '%1'").arg(name));
     bool ok = false;
     const qlonglong value = text->trimmed().toLongLong(&ok);
     if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        throw EStoreError(QStringLiteral("Failed to get data for '%1'").arg(name));
+        throw EStoreError(QCoreApplication::translate("Settings", "Failed to get data for '%1'").arg(name));
     return static_cast<qint32>(value);
 }
 

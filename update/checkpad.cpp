@@ -107,20 +107,16 @@ void TmGetNewVer::ProcessVersionInfo()
             return;
         // The host Yes leads to, in its ASCII form so that look-alike letters cannot pose as a known
         // site; user info before it cannot either.
-        const QString text = QStringLiteral("There's a new version ") + pad.version +
-                             QStringLiteral(" of this program") + QStringLiteral("\r\navaliable at: ") +
-                             download.host(QUrl::FullyEncoded) +
-                             QStringLiteral("\r\nDo you wan't to download it now ?");
-        const Dialogs::Answer answer =
-            Dialogs::message(nullptr, text, QStringLiteral("Confirm"), Dialogs::Icon::Question,
-                             Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
+        const QString text = tr("There's a new version %1 of this program\r\navaliable at: %2\r\nDo you "
+                                "wan't to download it now ?")
+                                 .arg(pad.version, download.host(QUrl::FullyEncoded));
+        const Dialogs::Answer answer = Dialogs::message(nullptr, text, tr("Confirm"), Dialogs::Icon::Question,
+                                                        Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
         if (answer == Dialogs::Answer::Yes)
             Launcher::open(download.toString(QUrl::FullyEncoded));
     } else {
-        Dialogs::message(nullptr,
-                         QStringLiteral("You already have the latest version ") + installed +
-                             QStringLiteral(" of this program"),
-                         QStringLiteral("Confirm"), Dialogs::Icon::Question);
+        Dialogs::message(nullptr, tr("You already have the latest version %1 of this program").arg(installed),
+                         tr("Confirm"), Dialogs::Icon::Question);
     }
 }
 
@@ -149,7 +145,7 @@ void TVInfoDownload::run()
     options.readFailed = [this] {
         // Shown and closed before the warning that ReportResult may add.
         Synchronize([] {
-            Dialogs::message(nullptr, QStringLiteral("Unable to download file."), applicationTitle(),
+            Dialogs::message(nullptr, tr("Unable to download file."), applicationTitle(),
                              Dialogs::Icon::None);
         });
     };
@@ -185,10 +181,8 @@ void TVInfoDownload::Synchronize(std::function<void()> fn)
 void TVInfoDownload::ReportResult()
 {
     if (DownloadFailed && m_failureDlg) {
-        Dialogs::message(nullptr,
-                         QStringLiteral("Couldn't download file version information from:\r\n") + m_url +
-                             QStringLiteral(" !"),
-                         QStringLiteral("Warning"), Dialogs::Icon::Warning);
+        Dialogs::message(nullptr, tr("Couldn't download file version information from:\r\n%1 !").arg(m_url),
+                         tr("Warning"), Dialogs::Icon::Warning);
         return;
     }
     m_owner->ProcessVersionInfo();

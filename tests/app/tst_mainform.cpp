@@ -13,6 +13,7 @@
 #include "batch/listtexts.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
+#include "platform/translations.h"
 #include "settings/options.h"
 #include "settings/store.h"
 #include "update/checkpad.h"
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
@@ -41,6 +43,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -1024,6 +1027,135 @@ private Q_SLOTS:
         QVERIFY(dialogs.launches.at(1).target.startsWith(QStringLiteral("mailto:")));
         w->openMoreFormats();
         QCOMPARE(dialogs.launches.at(2).target, dialogs.launches.at(0).target);
+    }
+
+    // What a person reads follows the desktop's language; what a script or the next start reads does not.
+    void germanWindowLeavesWhatScriptsReadInEnglish()
+    {
+        QCOMPARE(Translations::install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de_DE"));
+        const auto english = qScopeGuard([] { Translations::install(QLocale::c()); });
+        DialogRecorder dialogs;
+        QTemporaryDir work;
+        const QString source = work.filePath(QStringLiteral("clip.mkv"));
+        QVERIFY(TestMedia::make(source));
+        QFile::remove(settingsFile());
+        {
+            auto w = AppTest::openForBatch({source}, work.path());
+            QCOMPARE(w->menuBar()->actions().constFirst()->text(), QStringLiteral("&Datei"));
+            QVERIFY(actionFor(*w, QStringLiteral("Konvertieren")));
+            QHash<QString, QString> tips; // of the tool buttons, by caption
+            for (const QToolButton *b : w->findChildren<QToolButton *>())
+                tips.insert(b->text(), b->toolTip());
+            QCOMPARE(tips.value(QStringLiteral("Datei")), QStringLiteral("Datei hinzufügen (Strg+A)"));
+            QVERIFY(tips.contains(QStringLiteral("Konvertieren")));
+            QCOMPARE(AppTest::statuses(AppTest::files(*w)), QStringList{QStringLiteral("Bereit")});
+            QVERIFY(AppTest::runBatch(w.get()));
+            QCOMPARE(AppTest::statuses(AppTest::files(*w)), QStringList{QStringLiteral("Fertig!")});
+            QVERIFY(w->statusBar()->currentMessage().startsWith(
+                QStringLiteral("1 konvertiert, 0 fehlgeschlagen")));
+            // Qt's own buttons speak it too.
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+            QVERIFY(w->close());
+        }
+        // Keys and values as ever: numbers and paths, no caption of a choice.
+        QFile settings(settingsFile());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QStringList stored =
+            QString::fromUtf8(settings.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        static const QRegularExpression entry(QStringLiteral("^(\\[Settings\\]|[a-z0-9]+=[ -~]*)$"));
+        QVERIFY(stored.size() > 20);
+        for (const QString &l : stored)
+            QVERIFY2(entry.match(l).hasMatch(), qPrintable(l));
+        QVERIFY(stored.contains(QStringLiteral("codec=0")));
+
+        // The real program's result line, as ever.
+        const QString home = work.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Morvexa")));
+        QFile beside(home + QStringLiteral("/Morvexa/quorrel.conf"));
+        QVERIFY(beside.open(QIODevice::WriteOnly) && beside.write("[Settings]\nsamefolder=1\n") > 0);
+        beside.close();
+        QProcess p;
+        QProcessEnvironment env = AppTest::headlessEnvironment(home);
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TOLVANE_EXECUTABLE),
+                {QStringLiteral("/AUTOMATE"), QStringLiteral("--format=wav"), source});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), "Done!\t" + source.toUtf8() + '\t' +
+                                                work.filePath(QStringLiteral("clip.wav")).toUtf8() + '\n');
+    }
+
+    // The language as gettext reads it: LANGUAGE first, unless the locale is "C".
+    void helpSpeaksTheTerminalsLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("German") << "de_DE.UTF-8"
+                                << "" << QByteArray("Aufruf: tolvane");
+        QTest::newRow("LANGUAGE") << "en_US.UTF-8"
+                                  << "de:en" << QByteArray("Aufruf: tolvane");
+        QTest::newRow("C") << "C"
+                           << "de" << QByteArray("Usage: tolvane");
+        QTest::newRow("no translation") << "xx_YY.UTF-8"
+                                        << "" << QByteArray("Usage: tolvane");
+    }
+
+    void helpSpeaksTheTerminalsLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, language);
+        QFETCH(QByteArray, start);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.insert(QStringLiteral("LANG"), lang);
+        env.insert(QStringLiteral("LANGUAGE"), language);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TOLVANE_EXECUTABLE), {QStringLiteral("--help")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(p.readAllStandardOutput().startsWith(start));
+    }
+
+    // Anything but a whole translation for the language leaves the program's English.
+    void noUsableTranslationLeavesEnglish_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("file"); // tolvane_de.qm in a folder of its own; empty: none there
+        QFile real(Translations::builtInFolder() + QStringLiteral("/tolvane_de.qm"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray whole = real.readAll();
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("missing") << german << QByteArray();
+        QTest::newRow("empty") << german << QByteArray("");
+        QTest::newRow("garbage") << german << QByteArray(4096, '\x5a');
+        QTest::newRow("cut short") << german << whole.left(whole.size() / 2);
+        QTest::newRow("its start, then garbage") << german << whole.left(16) + QByteArray(4096, '\x7f');
+        QTest::newRow("C") << QLocale::c() << whole;
+        QTest::newRow("no such language") << QLocale(QLocale::Swahili, QLocale::Kenya) << whole;
+    }
+
+    void noUsableTranslationLeavesEnglish()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, file);
+        QTemporaryDir folder;
+        if (!file.isNull()) {
+            QFile qm(folder.filePath(QStringLiteral("tolvane_de.qm")));
+            QVERIFY(qm.open(QIODevice::WriteOnly));
+            qm.write(file);
+        }
+        QCOMPARE(Translations::install(locale, folder.path()), QString());
+        const auto english = qScopeGuard([] { Translations::install(QLocale::c()); });
+        DialogRecorder dialogs;
+        auto w = open();
+        QCOMPARE(w->menuBar()->actions().constFirst()->text(), QStringLiteral("&File"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     }
 };
 
