@@ -168,7 +168,7 @@ void Tmainform::FormCreate(const QStringList &arguments)
     processfolder();
 }
 
-void Tmainform::takeHandedFiles(const QStringList &files)
+void Tmainform::takeHandedFiles(const QStringList &files, const QString &activationToken)
 {
     for (const QString &file : files)
         addArgument(file);
@@ -176,6 +176,9 @@ void Tmainform::takeHandedFiles(const QStringList &files)
     if (isMinimized())
         showNormal();
     raise();
+    // Qt's Wayland plugin hands the compositor the token it finds here, once, with the activation.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     activateWindow();
 }
 

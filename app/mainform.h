@@ -59,8 +59,9 @@ public:
     // Ways into the list. Each ends with processfolder, which scans the folders they named.
     void addfile(const QString &name);
     void addArgument(const QString &name);
-    // Files a later start of the program handed over: listed as command-line names, the window in front.
-    void takeHandedFiles(const QStringList &files);
+    // Files a later start of the program handed over: listed as command-line names, the window in front
+    // (on Wayland only with the activation token that start was given).
+    void takeHandedFiles(const QStringList &files, const QString &activationToken = {});
     void queueFolder(const QString &folder);
     void dropNames(const QStringList &names);
     void processfolder();
