@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/environment.h"
 #include "platform/exception.h"
+#include "platform/taskbarprogress.h"
 #include "platform/versioninfo.h"
 #include "update/checkpad.h"
 
@@ -164,6 +165,7 @@ void Tmainform::FormCreate(const QStringList &arguments)
         });
     } else {
         m_engine->setQuestions(&m_questions);
+        m_taskbar = new TaskbarProgress::Entry(QStringLiteral("com.morvexa.Tolvane"), this);
     }
     processfolder();
 }

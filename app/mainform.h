@@ -23,6 +23,9 @@ class TFileVersionInfo;
 class Tsettingsform;
 class TmGetNewVer;
 class UnattendedRun;
+namespace TaskbarProgress {
+class Entry;
+}
 
 // The main window: shows the conversion queue and its batch, and forwards a person's commands to
 // them. With "/AUTOMATE" first among the arguments it converts what they name and ends by itself.
@@ -107,6 +110,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     using Handler = void (Tmainform::*)();
@@ -124,6 +128,8 @@ private:
     void showIgnored();
     void onterminate();
     void batchFinished();
+    // The batch's progress and files left on the desktop's task bar.
+    void showOnTaskbar();
     void endAfterSignal();
 
     config &m_settings;
@@ -134,7 +140,8 @@ private:
     QueueModel *m_model = nullptr;
     BatchEngine *m_engine = nullptr;
     DialogQuestions m_questions;
-    UnattendedRun *m_run = nullptr; // only with "/AUTOMATE"
+    UnattendedRun *m_run = nullptr;              // only with "/AUTOMATE"
+    TaskbarProgress::Entry *m_taskbar = nullptr; // none in an unattended run
     Tsettingsform *m_settingsForm = nullptr;
     TmGetNewVer *m_updater = nullptr;
     TFileInfo *m_fileInfo = nullptr;  // a child of the window, made when first asked for
