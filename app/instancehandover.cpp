@@ -80,7 +80,11 @@ void InstanceHandover::takeConnection()
                 return; // the rest is on its way
             socket->write(QByteArray(1, taken));
             socket->flush();
-            m_receive(files, activationToken);
+            // Not within this socket's signal: the window turns the event loop while it lists the files,
+            // and the socket of a start that has ended goes meanwhile.
+            QMetaObject::invokeMethod(
+                this, [this, files, activationToken] { m_receive(files, activationToken); },
+                Qt::QueuedConnection);
         });
     }
 }
