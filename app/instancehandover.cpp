@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -78,12 +79,17 @@ void InstanceHandover::takeConnection()
             in >> files >> activationToken;
             if (!in.commitTransaction())
                 return; // the rest is on its way
-            socket->write(QByteArray(1, taken));
-            socket->flush();
             // Not within this socket's signal: the window turns the event loop while it lists the files,
-            // and the socket of a start that has ended goes meanwhile.
+            // and a socket may go meanwhile. The start hears they were taken only once they are listed;
+            // else it opens a window of its own.
             QMetaObject::invokeMethod(
-                this, [this, files, activationToken] { m_receive(files, activationToken); },
+                this,
+                [this, socket = QPointer<QLocalSocket>(socket), files, activationToken] {
+                    if (m_receive(files, activationToken) && socket) {
+                        socket->write(QByteArray(1, taken));
+                        socket->flush();
+                    }
+                },
                 Qt::QueuedConnection);
         });
     }

@@ -48,13 +48,13 @@ private:
         program.start(QStringLiteral(TOLVANE_EXECUTABLE), arguments);
     }
 
-    // Whether the program made a window of the desktop entry's name and drew into it.
-    static void checkWindowShown(const QByteArray &protocol)
+    // Whether the program made a window of the desktop entry's name, and drew into it.
+    static void checkWindowShown(const QByteArray &protocol, bool drawn)
     {
         QVERIFY2(protocol.contains("xdg_toplevel@") &&
                      protocol.contains(".set_app_id(\"com.morvexa.Tolvane\")"),
                  protocol.right(2000).constData());
-        QVERIFY2(protocol.contains(".attach(wl_buffer@"), protocol.right(2000).constData());
+        QVERIFY2(!drawn || protocol.contains(".attach(wl_buffer@"), protocol.right(2000).constData());
         QVERIFY2(!protocol.contains("Could not load the Qt platform plugin"),
                  protocol.right(2000).constData());
     }
@@ -89,7 +89,7 @@ private Q_SLOTS:
         }
 
         QDir().mkpath(QFileInfo(programSettingsPath()).absolutePath());
-        TestFiles::write(programSettingsPath(), "[Settings]\nsamefolder=1\n");
+        TestFiles::write(programSettingsPath(), "[Settings]\nsamefolder=1\nkeeplist=1\n");
         QVERIFY(TestMedia::make(m_work.filePath(QStringLiteral("handed.mka")), {1.0, false, true, {}}));
         QVERIFY(TestMedia::make(m_work.filePath(QStringLiteral("clip.avi")), {2.0, true, true, {}}));
     }
@@ -121,7 +121,7 @@ private Q_SLOTS:
                      60000),
                  "the window did not open");
         QVERIFY2(window.state() == QProcess::Running, (protocol + window.readAll()).right(2000).constData());
-        checkWindowShown(protocol);
+        checkWindowShown(protocol, true);
 
         const QString handed = m_work.filePath(QStringLiteral("handed.mka"));
         QProcess second;
@@ -129,19 +129,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        // The window listed it: its kept list says so.
-        const QString journal = m_work.filePath(QStringLiteral("state/Morvexa/quorrel.queue"));
-        const auto listed = [&] {
-            const auto state = QueueState::replay(TestFiles::read(journal));
-            return state && state->items.size() == 1 && state->items.front().source == handed;
-        };
-        QVERIFY2(QTest::qWaitFor(listed, 20000), TestFiles::read(journal).right(300).toHex().constData());
-
-        // A termination signal ends the window as on any display.
+        // A termination signal at once, while the window lists it (a session that ends): it ends as on
+        // any display, and keeps the list with the file.
         QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
         QVERIFY(window.waitForFinished(20000));
         QCOMPARE(window.exitStatus(), QProcess::NormalExit);
         QCOMPARE(window.exitCode(), 128 + SIGTERM);
+        const QByteArray journal =
+            TestFiles::read(m_work.filePath(QStringLiteral("state/Morvexa/quorrel.queue")));
+        const auto kept = QueueState::replay(journal);
+        QVERIFY2(kept && kept->cleanExit && kept->items.size() == 1 && kept->items.front().source == handed,
+                 journal.right(300).toHex().constData());
 
         // An unattended run with its window shown: the file is listed and converted there.
         QProcess run;
@@ -151,7 +149,8 @@ private Q_SLOTS:
         const QByteArray runLog = run.readAllStandardOutput() + run.readAllStandardError();
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QVERIFY2(run.exitCode() == 0, runLog.right(2000).constData());
-        checkWindowShown(runLog);
+        // A short clip may be done before the compositor first asks the window to draw.
+        checkWindowShown(runLog, false);
         QVERIFY(runLog.contains("Done!\t" + QFile::encodeName(m_work.filePath(QStringLiteral("clip.avi")))));
         const QFileInfo output(m_work.filePath(QStringLiteral("clip.wav")));
         QVERIFY(output.isFile());
