@@ -4,7 +4,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -79,17 +78,12 @@ void InstanceHandover::takeConnection()
             in >> files >> activationToken;
             if (!in.commitTransaction())
                 return; // the rest is on its way
+            socket->write(QByteArray(1, taken));
+            socket->flush();
             // Not within this socket's signal: the window turns the event loop while it lists the files,
-            // and a socket may go meanwhile. The start hears they were taken only once they are listed;
-            // else it opens a window of its own.
+            // and the socket of a start that has ended goes meanwhile.
             QMetaObject::invokeMethod(
-                this,
-                [this, socket = QPointer<QLocalSocket>(socket), files, activationToken] {
-                    if (m_receive(files, activationToken) && socket) {
-                        socket->write(QByteArray(1, taken));
-                        socket->flush();
-                    }
-                },
+                this, [this, files, activationToken] { m_receive(files, activationToken); },
                 Qt::QueuedConnection);
         });
     }

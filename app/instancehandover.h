@@ -21,8 +21,7 @@ public:
     static bool handTo(const QString &name, const QStringList &files, const QString &activationToken = {},
                        int timeoutMsecs = 3000);
 
-    // Takes what a later start hands over; false when it cannot (the window is ending).
-    using Receiver = std::function<bool(const QStringList &files, const QString &activationToken)>;
+    using Receiver = std::function<void(const QStringList &files, const QString &activationToken)>;
     // Listens for later starts and passes on what each hands over.
     InstanceHandover(const QString &name, Receiver receive, QObject *parent = nullptr);
     bool isListening() const { return m_server.isListening(); }

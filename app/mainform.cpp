@@ -170,10 +170,8 @@ void Tmainform::FormCreate(const QStringList &arguments)
     processfolder();
 }
 
-bool Tmainform::takeHandedFiles(const QStringList &files, const QString &activationToken)
+void Tmainform::takeHandedFiles(const QStringList &files, const QString &activationToken)
 {
-    if (m_closing || m_exitRequested)
-        return false;
     for (const QString &file : files)
         addArgument(file);
     processfolder();
@@ -184,7 +182,6 @@ bool Tmainform::takeHandedFiles(const QStringList &files, const QString &activat
     if (!activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     activateWindow();
-    return true;
 }
 
 bool Tmainform::FormCloseQuery()

@@ -63,8 +63,8 @@ public:
     void addfile(const QString &name);
     void addArgument(const QString &name);
     // Files a later start of the program handed over: listed as command-line names, the window in front
-    // (on Wayland only with the activation token that start was given). False when the window is ending.
-    bool takeHandedFiles(const QStringList &files, const QString &activationToken = {});
+    // (on Wayland only with the activation token that start was given).
+    void takeHandedFiles(const QStringList &files, const QString &activationToken = {});
     void queueFolder(const QString &folder);
     void dropNames(const QStringList &names);
     void processfolder();

@@ -76,7 +76,7 @@ int runWithWindow(int argc, char **argv)
     if (!cl.automate) {
         handover = std::make_unique<InstanceHandover>(
             handoverName, [&window](const QStringList &files, const QString &activationToken) {
-                return window.takeHandedFiles(files, activationToken);
+                window.takeHandedFiles(files, activationToken);
             });
     }
 

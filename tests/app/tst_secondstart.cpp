@@ -58,7 +58,6 @@ private Q_SLOTS:
                                 [&](const QStringList &files, const QString &activationToken) {
                                     received << files;
                                     tokens << activationToken;
-                                    return true;
                                 });
         QVERIFY(window.isListening());
         // Named under the runtime folder, after the settings file.
@@ -96,14 +95,14 @@ private Q_SLOTS:
     {
         const QString name = InstanceHandover::serverName(programSettingsPath());
         {
-            InstanceHandover first(name, [](const QStringList &, const QString &) { return true; });
+            InstanceHandover first(name, [](const QStringList &, const QString &) {});
             QVERIFY(first.isListening());
         }
         // A file left where a window that died listened.
         QFile stale(name);
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
-        InstanceHandover second(name, [](const QStringList &, const QString &) { return true; });
+        InstanceHandover second(name, [](const QStringList &, const QString &) {});
         QVERIFY(second.isListening());
         QVERIFY(!InstanceHandover::handTo(name + QStringLiteral("-none"), {}, {}, 500));
     }

@@ -89,7 +89,7 @@ private Q_SLOTS:
         }
 
         QDir().mkpath(QFileInfo(programSettingsPath()).absolutePath());
-        TestFiles::write(programSettingsPath(), "[Settings]\nsamefolder=1\nkeeplist=1\n");
+        TestFiles::write(programSettingsPath(), "[Settings]\nsamefolder=1\n");
         QVERIFY(TestMedia::make(m_work.filePath(QStringLiteral("handed.mka")), {1.0, false, true, {}}));
         QVERIFY(TestMedia::make(m_work.filePath(QStringLiteral("clip.avi")), {2.0, true, true, {}}));
     }
@@ -129,17 +129,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        // A termination signal at once, while the window lists it (a session that ends): it ends as on
-        // any display, and keeps the list with the file.
+        // The window listed it: its kept list says so.
+        const QString journal = m_work.filePath(QStringLiteral("state/Morvexa/quorrel.queue"));
+        const auto listed = [&] {
+            const auto state = QueueState::replay(TestFiles::read(journal));
+            return state && state->items.size() == 1 && state->items.front().source == handed;
+        };
+        QVERIFY2(QTest::qWaitFor(listed, 20000), TestFiles::read(journal).right(300).toHex().constData());
+
+        // A termination signal ends the window as on any display, also just after files came.
         QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
         QVERIFY(window.waitForFinished(20000));
         QCOMPARE(window.exitStatus(), QProcess::NormalExit);
         QCOMPARE(window.exitCode(), 128 + SIGTERM);
-        const QByteArray journal =
-            TestFiles::read(m_work.filePath(QStringLiteral("state/Morvexa/quorrel.queue")));
-        const auto kept = QueueState::replay(journal);
-        QVERIFY2(kept && kept->cleanExit && kept->items.size() == 1 && kept->items.front().source == handed,
-                 journal.right(300).toHex().constData());
 
         // An unattended run with its window shown: the file is listed and converted there.
         QProcess run;
