@@ -22,7 +22,8 @@ QString InstanceHandover::serverName(const QString &settingsFile)
     return folder + QStringLiteral("/com.morvexa.Tolvane-") + QString::fromLatin1(hash.left(16));
 }
 
-bool InstanceHandover::handTo(const QString &name, const QStringList &files, int timeoutMsecs)
+bool InstanceHandover::handTo(const QString &name, const QStringList &files, const QString &activationToken,
+                              int timeoutMsecs)
 {
     QLocalSocket socket;
     socket.connectToServer(name);
@@ -30,7 +31,8 @@ bool InstanceHandover::handTo(const QString &name, const QStringList &files, int
         return false;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
-    out << files;
+    // The token last: a window of an earlier version reads the files and leaves it.
+    out << files << activationToken;
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMsecs))
         return false;
@@ -42,8 +44,7 @@ bool InstanceHandover::handTo(const QString &name, const QStringList &files, int
     return socket.read(1) == QByteArray(1, taken);
 }
 
-InstanceHandover::InstanceHandover(const QString &name, std::function<void(const QStringList &)> receive,
-                                   QObject *parent)
+InstanceHandover::InstanceHandover(const QString &name, Receiver receive, QObject *parent)
     : QObject(parent), m_receive(std::move(receive))
 {
     // Only this user may hand files over.
@@ -73,12 +74,17 @@ void InstanceHandover::takeConnection()
             QDataStream in(socket);
             in.startTransaction();
             QStringList files;
-            in >> files;
+            QString activationToken;
+            in >> files >> activationToken;
             if (!in.commitTransaction())
                 return; // the rest is on its way
             socket->write(QByteArray(1, taken));
             socket->flush();
-            m_receive(files);
+            // Not within this socket's signal: the window turns the event loop while it lists the files,
+            // and the socket of a start that has ended goes meanwhile.
+            QMetaObject::invokeMethod(
+                this, [this, files, activationToken] { m_receive(files, activationToken); },
+                Qt::QueuedConnection);
         });
     }
 }

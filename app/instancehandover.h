@@ -16,17 +16,19 @@ public:
     // Named after the settings file, so separate configurations never meet.
     static QString serverName(const QString &settingsFile);
 
-    // True when a running window took the files (none: it only comes to the front).
-    static bool handTo(const QString &name, const QStringList &files, int timeoutMsecs = 3000);
+    // True when a running window took the files (none: it only comes to the front). The activation
+    // token a Wayland desktop gave this start goes along: a window may come to the front only with one.
+    static bool handTo(const QString &name, const QStringList &files, const QString &activationToken = {},
+                       int timeoutMsecs = 3000);
 
+    using Receiver = std::function<void(const QStringList &files, const QString &activationToken)>;
     // Listens for later starts and passes on what each hands over.
-    InstanceHandover(const QString &name, std::function<void(const QStringList &)> receive,
-                     QObject *parent = nullptr);
+    InstanceHandover(const QString &name, Receiver receive, QObject *parent = nullptr);
     bool isListening() const { return m_server.isListening(); }
 
 private:
     void takeConnection();
 
     QLocalServer m_server;
-    std::function<void(const QStringList &)> m_receive;
+    Receiver m_receive;
 };

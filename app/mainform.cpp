@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/environment.h"
 #include "platform/exception.h"
+#include "platform/taskbarprogress.h"
 #include "platform/versioninfo.h"
 #include "update/checkpad.h"
 
@@ -164,11 +165,12 @@ void Tmainform::FormCreate(const QStringList &arguments)
         });
     } else {
         m_engine->setQuestions(&m_questions);
+        m_taskbar = new TaskbarProgress::Entry(QStringLiteral("com.morvexa.Tolvane"), this);
     }
     processfolder();
 }
 
-void Tmainform::takeHandedFiles(const QStringList &files)
+void Tmainform::takeHandedFiles(const QStringList &files, const QString &activationToken)
 {
     for (const QString &file : files)
         addArgument(file);
@@ -176,6 +178,9 @@ void Tmainform::takeHandedFiles(const QStringList &files)
     if (isMinimized())
         showNormal();
     raise();
+    // Qt's Wayland plugin hands the compositor the token it finds here, once, with the activation.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     activateWindow();
 }
 

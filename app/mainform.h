@@ -24,6 +24,9 @@ class TFileVersionInfo;
 class Tsettingsform;
 class TmGetNewVer;
 class UnattendedRun;
+namespace TaskbarProgress {
+class Entry;
+}
 
 // The main window: shows the conversion queue and its batch, and forwards a person's commands to
 // them. With "/AUTOMATE" first among the arguments it converts what they name and ends by itself.
@@ -62,8 +65,9 @@ public:
     // Ways into the list. Each ends with processfolder, which scans the folders they named.
     void addfile(const QString &name);
     void addArgument(const QString &name);
-    // Files a later start of the program handed over: listed as command-line names, the window in front.
-    void takeHandedFiles(const QStringList &files);
+    // Files a later start of the program handed over: listed as command-line names, the window in front
+    // (on Wayland only with the activation token that start was given).
+    void takeHandedFiles(const QStringList &files, const QString &activationToken = {});
     void queueFolder(const QString &folder);
     void dropNames(const QStringList &names);
     void processfolder();
@@ -109,6 +113,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     using Handler = void (Tmainform::*)();
@@ -126,6 +131,8 @@ private:
     void showIgnored();
     void onterminate();
     void batchFinished();
+    // The batch's progress and files left on the desktop's task bar.
+    void showOnTaskbar();
     void endAfterSignal();
 
     config &m_settings;
@@ -136,7 +143,8 @@ private:
     QueueModel *m_model = nullptr;
     BatchEngine *m_engine = nullptr;
     DialogQuestions m_questions;
-    UnattendedRun *m_run = nullptr; // only with "/AUTOMATE"
+    UnattendedRun *m_run = nullptr;              // only with "/AUTOMATE"
+    TaskbarProgress::Entry *m_taskbar = nullptr; // none in an unattended run
     Tsettingsform *m_settingsForm = nullptr;
     TmGetNewVer *m_updater = nullptr;
     TFileInfo *m_fileInfo = nullptr;  // a child of the window, made when first asked for

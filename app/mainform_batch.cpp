@@ -9,6 +9,7 @@
 #include "batch/unattendedrun.h"
 #include "platform/launcher.h"
 #include "platform/notifications.h"
+#include "platform/taskbarprogress.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -19,6 +20,7 @@ void Tmainform::connectBatch()
     connect(m_engine, &BatchEngine::progressChanged, this, [this](int percent, const QString &text) {
         m_ui.progressBar->setValue(percent);
         statusBar()->showMessage(text);
+        showOnTaskbar();
     });
     connect(m_engine, &BatchEngine::finished, this, &Tmainform::batchFinished);
     connect(m_engine, &BatchEngine::pausedChanged, this,
@@ -66,12 +68,20 @@ void Tmainform::pauseOrResume()
         m_engine->pause();
 }
 
+void Tmainform::showOnTaskbar()
+{
+    if (m_taskbar && m_engine->isRunning())
+        m_taskbar->show({true, m_engine->doneFraction(), m_engine->filesLeft(), false});
+}
+
 void Tmainform::batchFinished()
 {
     showBusy();
     // An unattended run ends through its own report.
     if (m_run)
         return;
+    // A failure nobody saw asks for attention until the window is next in front.
+    m_taskbar->show({.urgent = m_engine->failedCount() > 0 && !isActiveWindow()});
     if (m_signal != 0) {
         endAfterSignal();
         return;
@@ -111,4 +121,11 @@ void Tmainform::endAfterSignal()
     m_automateExitCode = 128 + m_signal;
     close();
     endApplication(m_automateExitCode);
+}
+
+void Tmainform::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_taskbar && !m_engine->isRunning())
+        m_taskbar->show({});
 }

@@ -46,7 +46,7 @@ int runWithWindow(int argc, char **argv)
         QStringList files;
         for (const QString &argument : cl.arguments)
             files << InputPaths::absoluteName(argument, QDir::currentPath());
-        if (InstanceHandover::handTo(handoverName, files))
+        if (InstanceHandover::handTo(handoverName, files, qEnvironmentVariable("XDG_ACTIVATION_TOKEN")))
             return 0;
     }
     app.settings = loadSettings();
@@ -77,7 +77,9 @@ int runWithWindow(int argc, char **argv)
     std::unique_ptr<InstanceHandover> handover;
     if (!cl.automate) {
         handover = std::make_unique<InstanceHandover>(
-            handoverName, [&window](const QStringList &files) { window.takeHandedFiles(files); });
+            handoverName, [&window](const QStringList &files, const QString &activationToken) {
+                window.takeHandedFiles(files, activationToken);
+            });
     }
 
     if (const QScreen *screen = window.screen()) {

@@ -126,6 +126,10 @@ public:
     int stoppedCount() const { return m_tally.stopped; }
     // "12 converted, 1 failed in 4:31": how the last batch ended.
     QString summary() const { return m_summary; }
+    // How far the batch that runs has come, as a share of its files from 0 to 1, and how many of them
+    // are not finished, the running ones included.
+    double doneFraction() const;
+    int filesLeft() const;
     // Reads a source on a thread of its own, so that its start later need not wait for the read.
     void readAheadOf(const QString &source);
 
@@ -235,6 +239,13 @@ private:
     // A file the encoder converted: its outputs checked and put in place, and the result that says so.
     void finishOutputs(Job &job, ItemResult *result);
     void finishItem(const ItemResult &result);
+    struct Count
+    {
+        int finished = 0;
+        int total = 0;
+        double running = 0; // the running files' shares done, summed
+    };
+    Count count() const;
     void showProgress();
     void end();
     // Time the batch has worked, its pauses left out.

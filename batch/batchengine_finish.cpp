@@ -155,22 +155,43 @@ void BatchEngine::finishItem(const ItemResult &result)
     Q_EMIT itemFinished(result);
 }
 
+BatchEngine::Count BatchEngine::count() const
+{
+    Count c;
+    c.finished = m_tally.done + m_tally.failed + m_tally.stopped + m_tally.skipped;
+    const int waiting = qMax(0, m_queue.size() - nextPosition());
+    c.total = c.finished + int(m_jobs.size()) + (m_stop ? 0 : waiting);
+    for (const Job &j : m_jobs)
+        c.running += j.position / 100.0;
+    return c;
+}
+
+double BatchEngine::doneFraction() const
+{
+    const Count c = count();
+    return c.total > 0 ? qBound(0.0, (c.finished + c.running) / c.total, 1.0) : 0;
+}
+
+int BatchEngine::filesLeft() const
+{
+    const Count c = count();
+    return c.total - c.finished;
+}
+
 void BatchEngine::showProgress()
 {
-    const int finished = m_tally.done + m_tally.failed + m_tally.stopped + m_tally.skipped;
-    const int waiting = qMax(0, m_queue.size() - nextPosition());
-    const int total = finished + int(m_jobs.size()) + (m_stop ? 0 : waiting);
+    const Count c = count();
+    const int finished = c.finished;
+    const int total = c.total;
 
     qint64 runningMedia = 0;
     qint64 remainingMedia = 0;
-    double runningFraction = 0;
     for (const Job &j : m_jobs) {
-        runningFraction += j.position / 100.0;
         runningMedia += j.durationMs * j.position / 100;
         remainingMedia += j.durationMs - j.durationMs * j.position / 100;
     }
     if (m_tally.jobs > 1)
-        m_percent = total > 0 ? int(100 * (finished + runningFraction) / total) : 0;
+        m_percent = total > 0 ? int(100 * (finished + c.running) / total) : 0;
     else if (!m_jobs.empty())
         m_percent = m_jobs.front().position;
 

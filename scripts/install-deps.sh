@@ -4,12 +4,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-wayland
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libmediainfo-dev mediainfo
   libebur128-dev libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   ffmpeg
-  xvfb xauth imagemagick fonts-dejavu-core openbox xdotool dbus-daemon
+  xvfb xauth imagemagick fonts-dejavu-core openbox xdotool dbus-daemon weston
   python3 parallel flac
   desktop-file-utils appstream dpkg-dev file groff-base bash-completion
   clang libclang-rt-14-dev

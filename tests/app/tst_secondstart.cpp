@@ -40,6 +40,7 @@ private:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
         return env;
     }
 
@@ -52,8 +53,12 @@ private Q_SLOTS:
     void filesGoToTheOpenWindow()
     {
         QList<QStringList> received;
+        QStringList tokens;
         InstanceHandover window(InstanceHandover::serverName(programSettingsPath()),
-                                [&received](const QStringList &files) { received << files; });
+                                [&](const QStringList &files, const QString &activationToken) {
+                                    received << files;
+                                    tokens << activationToken;
+                                });
         QVERIFY(window.isListening());
         // Named under the runtime folder, after the settings file.
         QVERIFY(InstanceHandover::serverName(programSettingsPath())
@@ -66,10 +71,13 @@ private Q_SLOTS:
                  0);
         QCOMPARE(received, (QList<QStringList>{{m_work.filePath(QStringLiteral("a.avi")),
                                                 m_work.filePath(QStringLiteral("sub/-b\nc.avi"))}}));
-        // Without files the window only comes to the front.
-        QCOMPARE(runProgram({}, windowEnvironment()), 0);
+        // Without files the window only comes to the front, on Wayland with the token the desktop gave.
+        QProcessEnvironment launched = windowEnvironment();
+        launched.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("kwin-42"));
+        QCOMPARE(runProgram({}, launched), 0);
         QCOMPARE(received.size(), 2);
         QCOMPARE(received.constLast(), QStringList());
+        QCOMPARE(tokens, (QStringList{QString(), QStringLiteral("kwin-42")}));
 
         // A wrong option hands nothing over: the second start says so and ends.
         QCOMPARE(runProgram({QStringLiteral("--exsting=skip"), QStringLiteral("a.avi")}, windowEnvironment()),
@@ -87,16 +95,16 @@ private Q_SLOTS:
     {
         const QString name = InstanceHandover::serverName(programSettingsPath());
         {
-            InstanceHandover first(name, [](const QStringList &) {});
+            InstanceHandover first(name, [](const QStringList &, const QString &) {});
             QVERIFY(first.isListening());
         }
         // A file left where a window that died listened.
         QFile stale(name);
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
-        InstanceHandover second(name, [](const QStringList &) {});
+        InstanceHandover second(name, [](const QStringList &, const QString &) {});
         QVERIFY(second.isListening());
-        QVERIFY(!InstanceHandover::handTo(name + QStringLiteral("-none"), {}, 500));
+        QVERIFY(!InstanceHandover::handTo(name + QStringLiteral("-none"), {}, {}, 500));
     }
 };
 
