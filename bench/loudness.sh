@@ -334,7 +334,7 @@ done
 # A source whose true peak may pass the ceiling is measured again with it; its figures say dBTP.
 for format in mp3 opus; do
     echo "  $format normalize: $(grep -c 'dBTP$' "$tmp/keep/normalize-$format.err" || true) of $clips sources" \
-        "measured again with their true peak"
+        "whose true peak decided the limiting"
 done
 
 echo

@@ -41,4 +41,16 @@ inline QList<int> childrenOf(int parent = int(::getpid()))
     return children;
 }
 
+// Those children whose program has the name (as the kernel keeps it, at most 15 characters).
+inline QList<int> childrenNamed(const QByteArray &name, int parent = int(::getpid()))
+{
+    QList<int> named;
+    for (int pid : childrenOf(parent)) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            named.append(pid);
+    }
+    return named;
+}
+
 } // namespace Processes
