@@ -270,7 +270,7 @@ void BatchEngine::measureSource(Job &job, float truePeakFloor)
     TPipeConvert *conv = job.converter;
     conv->Measures = job.loudness.sourceRequests;
     for (MeasureRequest &r : conv->Measures) {
-        r.peak = truePeak ? LoudnessMeter::Peak::True : LoudnessMeter::Peak::Samples;
+        r.peak = truePeak ? LoudnessMeter::Peak::TrueOnly : LoudnessMeter::Peak::Samples;
         r.truePeakFloor = std::max(truePeakFloor, 0.0f);
     }
     conv->Verify = [outcome](std::vector<LoudnessMeter> &measured) {
@@ -310,17 +310,32 @@ void BatchEngine::startNormalised(Job &job)
     const config &c = pending.settings;
     std::vector<Piece> pieces = pending.pieces;
     const std::size_t count = pieces.size();
-    // A measure of the source that just ended replaces the one before.
+    // A measure of the source that just ended replaces the one before; a second look gives the true
+    // peaks alone, the loudness staying the first measure's.
     if (l.measuring) {
-        l.sourceMeters = std::exchange(l.outcome->meters, {});
+        auto measured = std::exchange(l.outcome->meters, {});
+        if (l.truePeaks > 0) {
+            l.peakMeters = std::move(measured);
+        } else {
+            l.sourceMeters = std::move(measured);
+            l.peakMeters.clear();
+        }
         const Measured whole = wholeOf(l.sourceMeters);
+        const Measured peaks = wholeOf(l.peakMeters);
+        const bool truePeaks = !l.peakMeters.empty() && peaks.truePeak;
         if (std::isfinite(whole.lufs))
-            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(whole.peak), whole.truePeak};
+            l.source = LoudnessFigures{whole.lufs, LoudnessPlan::toDb(truePeaks ? peaks.peak : whole.peak),
+                                       truePeaks};
     }
-    const auto sourceMeter = [&](std::size_t i) -> const LoudnessMeter * {
+    const auto slotOf = [&](std::size_t i, const std::vector<std::shared_ptr<const LoudnessMeter>> &meters) {
         const int slot = l.measureSlots[i];
-        return slot >= 0 && slot < int(l.sourceMeters.size()) ? l.sourceMeters[std::size_t(slot)].get()
-                                                              : nullptr;
+        return slot >= 0 && slot < int(meters.size()) ? meters[std::size_t(slot)].get() : nullptr;
+    };
+    const auto sourceMeter = [&](std::size_t i) { return slotOf(i, l.sourceMeters); };
+    // Its true peak where a second look told it.
+    const auto truePeakMeter = [&](std::size_t i) -> const LoudnessMeter * {
+        const LoudnessMeter *meter = slotOf(i, l.peakMeters);
+        return meter && meter->peakIsTrue() ? meter : nullptr;
     };
     const auto shapeOf = [&](std::size_t i) {
         const SourceAudio stream = pending.source.withStream(pieces[i].piece.stream);
@@ -328,8 +343,11 @@ void BatchEngine::startNormalised(Job &job)
     };
     // Where the true peak was not measured, the most it can be: under the ceiling, it changes nothing.
     const auto gainFor = [&](std::size_t i, const LoudnessMeter &meter) {
-        return LoudnessPlan::normalizing(meter.integrated(), meter.truePeakAtMost(),
-                                         c.loudnesstarget + l.adjustDb[i], c.peakceiling, shapeOf(i));
+        double peak = meter.truePeakAtMost();
+        if (const LoudnessMeter *second = slotOf(i, l.peakMeters))
+            peak = std::min(peak, second->truePeakAtMost());
+        return LoudnessPlan::normalizing(meter.integrated(), peak, c.loudnesstarget + l.adjustDb[i],
+                                         c.peakceiling, shapeOf(i));
     };
     if (l.adjustDb.size() != count) {
         l.adjustDb.assign(count, 0);
@@ -348,7 +366,7 @@ void BatchEngine::startNormalised(Job &job)
     for (std::size_t i = 0; i < count && l.truePeaks < 2; ++i) {
         const LoudnessMeter *meter = sourceMeter(i);
         const auto gain = meter ? gainFor(i, *meter) : std::nullopt;
-        if (!gain || gain->limitDb <= 0 || meter->peakIsTrue())
+        if (!gain || gain->limitDb <= 0 || truePeakMeter(i))
             continue;
         const double gainDb = c.loudnesstarget + l.adjustDb[i] - meter->integrated();
         const double passing = std::pow(10.0, (c.peakceiling - gainDb) / 20) * 0.99;
@@ -378,7 +396,7 @@ void BatchEngine::startNormalised(Job &job)
         }
         const Encoding::Plan &encoded = pending.encoded[i];
         const std::optional<LoudnessPlan::Gain> gain = gainFor(i, *meter);
-        log << label + QStringLiteral("loudness ") + LoudnessPlan::measureText(*meter);
+        log << label + QStringLiteral("loudness ") + LoudnessPlan::measureText(*meter, truePeakMeter(i));
         if (!gain) {
             log << label + QStringLiteral("left as it is: silent, or shorter than one 400 ms block");
             continue;

@@ -55,6 +55,7 @@ struct BatchEngine::Loudness
     std::vector<MeasureRequest> sourceRequests;
     int truePeaks = 0; // the times the source was measured with its true peak
     std::vector<std::shared_ptr<const LoudnessMeter>> sourceMeters;
+    std::vector<std::shared_ptr<const LoudnessMeter>> peakMeters; // a second look: true peaks alone
     std::vector<double> adjustDb;
     std::vector<double> appliedDb;
     std::vector<char> limited;

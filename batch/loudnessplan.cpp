@@ -93,16 +93,17 @@ QString lufsText(double lufs)
     return std::isfinite(lufs) ? QStringLiteral("%1 LUFS").arg(lufs, 0, 'f', 2) : QStringLiteral("-inf LUFS");
 }
 
-QString measureText(const LoudnessMeter &meter)
+QString measureText(const LoudnessMeter &meter, const LoudnessMeter *truePeak)
 {
     if (!meter.hasPeak())
         return lufsText(meter.integrated());
-    const double peak = toDb(meter.peak());
+    const LoudnessMeter &peaks = truePeak ? *truePeak : meter;
+    const double peak = toDb(peaks.peak());
     const QString peakText = !std::isfinite(peak) ? QStringLiteral("-inf") : QString::number(peak, 'f', 2);
     return QStringLiteral("%1, range %2 LU, %3")
         .arg(lufsText(meter.integrated()))
         .arg(meter.range(), 0, 'f', 1)
-        .arg(meter.peakIsTrue() ? QStringLiteral("true peak %1 dBTP").arg(peakText)
+        .arg(peaks.peakIsTrue() ? QStringLiteral("true peak %1 dBTP").arg(peakText)
                                 : QStringLiteral("sample peak %1 dBFS").arg(peakText));
 }
 

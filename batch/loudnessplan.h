@@ -56,7 +56,7 @@ double typicalLoss(std::vector<double> seen);
 
 // A converted output's log line: "-23.05 LUFS, range 4.3 LU, true peak -1.20 dBTP" (or "sample peak
 // -1.35 dBFS" where only the samples' peak was measured).
-QString measureText(const LoudnessMeter &meter);
+QString measureText(const LoudnessMeter &meter, const LoudnessMeter *truePeak = nullptr);
 // "-23.05 LUFS" or "-inf LUFS".
 QString lufsText(double lufs);
 double toDb(double linear);

@@ -123,15 +123,23 @@ LoudnessMeter::LoudnessMeter(unsigned channels, unsigned long sampleRate, Peak p
 {
     if (channels == 0 || sampleRate == 0)
         return;
+    if (peak == Peak::TrueOnly) {
+        m_stretches = std::make_unique<Stretches>(channels, sampleRate,
+                                                  std::max(truePeakFloor, std::numeric_limits<float>::min()));
+        return;
+    }
     int modes = EBUR128_MODE_I;
     if (peak != Peak::None)
         modes |= EBUR128_MODE_LRA;
-    if (peak == Peak::True && truePeakFloor > 0)
-        m_stretches = std::make_unique<Stretches>(channels, sampleRate, truePeakFloor);
-    else if (peak == Peak::True)
+    if (peak == Peak::True)
         modes |= EBUR128_MODE_TRUE_PEAK;
     if (ebur128_state *state = ebur128_init(channels, sampleRate, modes))
         m_state = std::make_unique<State>(state);
+}
+
+bool LoudnessMeter::isValid() const
+{
+    return m_state || (m_stretches && m_stretches->state);
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -140,9 +148,10 @@ LoudnessMeter &LoudnessMeter::operator=(LoudnessMeter &&) noexcept = default;
 
 void LoudnessMeter::add(const float *samples, std::size_t frames)
 {
-    if (!m_state || frames == 0)
+    if (!isValid() || frames == 0)
         return;
-    ebur128_add_frames_float(m_state->handle, samples, frames);
+    if (m_state)
+        ebur128_add_frames_float(m_state->handle, samples, frames);
     if (m_stretches)
         m_stretches->add(samples, frames * m_channels);
     if (m_peak == Peak::Samples || m_stretches) {
@@ -188,7 +197,7 @@ double LoudnessMeter::peak() const
 
 bool LoudnessMeter::peakIsTrue() const
 {
-    if (m_peak != Peak::True)
+    if (m_peak != Peak::True && m_peak != Peak::TrueOnly)
         return false;
     if (!m_stretches)
         return true;

@@ -16,17 +16,18 @@ class LoudnessMeter
 public:
     // True: the peak between the samples too, four times oversampled, which costs as much as the rest
     // of the measure. Samples: the highest sample. None: the integrated loudness alone (no range
-    // either), as checking a level needs.
+    // either), as checking a level needs. TrueOnly: the true peak and nothing else, for a second look
+    // at a file whose loudness is known, and only where it passes truePeakFloor times the bound below:
+    // only stretches whose samples reach the floor are oversampled (with a floor of 0, every one with
+    // sound), and where none of them passes that, the true peak is not known and peakIsTrue() says so.
     enum class Peak
     {
         True,
         Samples,
-        None
+        None,
+        TrueOnly
     };
 
-    // truePeakFloor (with Peak::True): the true peak is only wanted where it passes floor times the
-    // bound below, so only stretches whose samples reach the floor are oversampled; where none of them
-    // passes that, the true peak is not known exactly and peakIsTrue() says so.
     LoudnessMeter(unsigned channels, unsigned long sampleRate, Peak peak = Peak::True,
                   float truePeakFloor = 0);
     ~LoudnessMeter();
@@ -34,7 +35,7 @@ public:
     LoudnessMeter &operator=(LoudnessMeter &&) noexcept;
 
     // False when the library refused the format (no channels, a rate it cannot take).
-    bool isValid() const { return m_state != nullptr; }
+    bool isValid() const;
     // Whole frames only: a trailing part of a frame is kept for the next call.
     void add(const float *samples, std::size_t frames);
 

@@ -41,9 +41,10 @@ Decoded decode(const QString &source, int channels, int rate)
     return d;
 }
 
-LoudnessMeter measure(const QByteArray &samples, int channels, int rate, float truePeakFloor = 0)
+LoudnessMeter measure(const QByteArray &samples, int channels, int rate,
+                      LoudnessMeter::Peak peak = LoudnessMeter::Peak::True, float truePeakFloor = 0)
 {
-    LoudnessMeter meter{unsigned(channels), unsigned(rate), LoudnessMeter::Peak::True, truePeakFloor};
+    LoudnessMeter meter{unsigned(channels), unsigned(rate), peak, truePeakFloor};
     const auto *data = reinterpret_cast<const float *>(samples.constData());
     const std::size_t frames = std::size_t(samples.size()) / sizeof(float) / unsigned(channels);
     // In uneven slices, as the encoder's pipe hands them over.
@@ -137,9 +138,10 @@ private Q_SLOTS:
         QCOMPARE(levelOnly.integrated(), lufs);
         QCOMPARE(samplesOnly.range(), meter.range());
         // Oversampling only the stretches that reach a floor gives the whole measure's true peak exactly
-        // where it passes the floor's bound, and otherwise no more than that bound.
-        for (const double floor : {0.5, 0.9, 1.01}) {
-            const LoudnessMeter stretches = measure(d.samples, channels, rate, float(highest * floor));
+        // where it passes the floor's bound (with no floor, everywhere), and otherwise no more than that.
+        for (const double floor : {0.0, 0.5, 0.9, 1.01}) {
+            const LoudnessMeter stretches =
+                measure(d.samples, channels, rate, LoudnessMeter::Peak::TrueOnly, float(highest * floor));
             const double bounded = std::min(double(highest), double(float(highest * floor))) * bound;
             QCOMPARE(stretches.peakIsTrue(), meter.peak() >= float(highest * floor) * bound);
             QVERIFY(stretches.truePeakAtMost() >= meter.peak());
