@@ -194,16 +194,21 @@ void ConversionQueue::commit(Pending &pending)
     refresh(false);
 }
 
+QString sharedText(QSet<QString> &texts, const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const auto found = texts.constFind(text);
+    if (found != texts.constEnd())
+        return *found;
+    texts.insert(text);
+    return text;
+}
+
 QString ConversionQueue::shared(const QString &text)
 {
     // Many rows have the same format and folder: they share one copy of its text.
-    if (text.isEmpty())
-        return QString();
-    const auto found = m_texts.constFind(text);
-    if (found != m_texts.constEnd())
-        return *found;
-    m_texts.insert(text);
-    return text;
+    return sharedText(m_texts, text);
 }
 
 void ConversionQueue::refresh(bool force)

@@ -39,6 +39,9 @@ struct QueueItem
     QString log() const;
 };
 
+// The one copy of text kept in texts, so that rows with the same status, format or folder share it.
+QString sharedText(QSet<QString> &texts, const QString &text);
+
 // The conversion list without a window: what gets in and why the rest is left out, in the order
 // a person arranged it, with the state of each file.
 class ConversionQueue : public QObject

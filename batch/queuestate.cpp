@@ -92,18 +92,6 @@ void writeItem(QDataStream &s, const QueueItem &item)
         s << a;
 }
 
-// Rows share their status, format and folder texts, and a real path that is the name itself.
-QString sharedText(QSet<QString> &texts, const QString &text)
-{
-    if (text.isEmpty())
-        return QString();
-    const auto found = texts.constFind(text);
-    if (found != texts.constEnd())
-        return *found;
-    texts.insert(text);
-    return text;
-}
-
 bool readItem(QDataStream &s, QueueItem &item, QSet<QString> &texts)
 {
     qint32 id = 0;
@@ -115,6 +103,7 @@ bool readItem(QDataStream &s, QueueItem &item, QSet<QString> &texts)
     if (s.status() != QDataStream::Ok || streams > 4096)
         return false;
     item.id = id;
+    // Rows share their status, format and folder texts, and a real path that is the name itself.
     if (item.canonical == item.source)
         item.canonical = item.source;
     item.format = sharedText(texts, item.format);
