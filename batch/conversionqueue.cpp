@@ -194,17 +194,6 @@ void ConversionQueue::commit(Pending &pending)
     refresh(false);
 }
 
-QString sharedText(QSet<QString> &texts, const QString &text)
-{
-    if (text.isEmpty())
-        return QString();
-    const auto found = texts.constFind(text);
-    if (found != texts.constEnd())
-        return *found;
-    texts.insert(text);
-    return text;
-}
-
 QString ConversionQueue::shared(const QString &text)
 {
     // Many rows have the same format and folder: they share one copy of its text.

@@ -40,7 +40,16 @@ struct QueueItem
 };
 
 // The one copy of text kept in texts, so that rows with the same status, format or folder share it.
-QString sharedText(QSet<QString> &texts, const QString &text);
+inline QString sharedText(QSet<QString> &texts, const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const auto found = texts.constFind(text);
+    if (found != texts.constEnd())
+        return *found;
+    texts.insert(text);
+    return text;
+}
 
 // The conversion list without a window: what gets in and why the rest is left out, in the order
 // a person arranged it, with the state of each file.
